@@ -1,0 +1,34 @@
+// Outside devices: where the bytes written to a device file go. The endpoint of "COMn:" is
+// named by CE_COMn:
+//   capture:FILE  append a line per write: the millisecond counter, a space, the bytes as
+//                 upper-case hex pairs separated by spaces; flushed at each write
+//   tty:PATH      a host serial device, set up by the serial calls through termios
+//   null          bytes dropped
+//   none          the open fails
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ce/serial.h"
+
+namespace ce {
+
+class Endpoint {
+ public:
+  virtual ~Endpoint() = default;
+  // Hands all the bytes over in order; answers how many were taken.
+  virtual size_t Write(const uint8_t* bytes, size_t count) = 0;
+  // Serial settings; endpoints without a line keep them and succeed.
+  virtual bool ApplyCommState(const DCB& dcb);
+};
+
+// Opens an endpoint from its spec text; null when the spec is "none", unknown, or the host
+// side cannot be opened.
+std::unique_ptr<Endpoint> OpenEndpoint(std::string_view spec);
+
+// The spec for a device's environment variable ("CE_COM1" ...), with the default when unset.
+std::string EndpointSpecFromEnvironment(const char* variable);
+
+}  // namespace ce

@@ -1,0 +1,39 @@
+// Processes, named mutexes and program start.
+// A program defines WinMain; the layer's main() turns the host's arguments into the
+// command line (joined by single spaces; a host path inside CE_ROOT becomes its device
+// path) and calls it.
+#pragma once
+#include <string>
+
+#include "ce/types.h"
+
+struct PROCESS_INFORMATION {
+  HANDLE hProcess;
+  HANDLE hThread;
+  DWORD dwProcessId;
+  DWORD dwThreadId;
+};
+using LPPROCESS_INFORMATION = PROCESS_INFORMATION*;
+struct STARTUPINFOW;
+
+// Starts the program (a device path, or a bare program name of this suite found beside the
+// running one) with the command line as its one argument, never through a shell.
+BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processSa,
+                    LPSECURITY_ATTRIBUTES threadSa, BOOL inherit, DWORD flags, LPVOID environment,
+                    LPCWSTR currentDir, STARTUPINFOW* startup, LPPROCESS_INFORMATION info);
+// The running program's device path (its host path when that lies outside CE_ROOT).
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+HINSTANCE GetModuleHandleW(LPCWSTR moduleName);
+
+// Named mutexes hold across processes; the second creator gets a handle and
+// GetLastError() == ERROR_ALREADY_EXISTS. A dead holder's mutex is released by the host.
+HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES sa, BOOL initialOwner, LPCWSTR name);
+BOOL ReleaseMutex(HANDLE mutex);
+
+// Defined by each program.
+int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show);
+
+namespace ce {
+// The command line that the layer's main() builds from host arguments.
+std::u16string CommandLineFromArguments(int argc, const char* const* argv);
+}  // namespace ce
