@@ -1,0 +1,190 @@
+#include "playlist/playlist.h"
+
+#include <ce/files.h>
+#include <ce/text.h>
+
+#include <string_view>
+
+namespace {
+
+constexpr char16_t kCarriageReturn = u'\r';
+constexpr char16_t kLineFeed = u'\n';
+constexpr char16_t kBackslash = u'\\';
+
+// Closes the list file on every way out of the reader.
+class OpenFile {
+ public:
+  explicit OpenFile(HANDLE handle) : handle_(handle) {}
+  ~OpenFile() { Close(); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  HANDLE Get() const { return handle_; }
+  void Close() {
+    if (IsOpen()) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// The list text after the byte-order mark, decoded as UTF-16LE. An odd last byte is the
+// low half of a character whose high half is zero; the first U+0000 ends the text.
+std::u16string DecodeText(const std::vector<BYTE>& bytes, size_t count) {
+  std::u16string text;
+  text.reserve((count + 1) / 2);
+  for (size_t i = 0; i < count; i += 2) {
+    const char16_t low = bytes[i];
+    const char16_t high = i + 1 < count ? bytes[i + 1] : 0;
+    const char16_t unit = static_cast<char16_t>(low | (high << 8));
+    if (unit == 0) break;
+    text.push_back(unit);
+  }
+  return text;
+}
+
+}  // namespace
+
+int Playlist::ReadPlaylist(LPCWSTR path) {
+  ClearPlaylist();
+  overflow_ = 0;
+
+  OpenFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr));
+  if (!file.IsOpen()) return playlist_answer::kCannotOpen;
+
+  const DWORD size = GetFileSize(file.Get(), nullptr);
+  if (size == INVALID_FILE_SIZE || size > kMaxFileBytes || size < kMinFileBytes) return playlist_answer::kBadSize;
+
+  BYTE mark[2] = {};
+  DWORD got = 0;
+  if (!ReadFile(file.Get(), mark, sizeof mark, &got, nullptr) || got != sizeof mark || mark[0] != 0xFF ||
+      mark[1] != 0xFE) {
+    return playlist_answer::kNotUnicode;
+  }
+
+  // A short read (the file shrank meanwhile) keeps only what arrived.
+  std::vector<BYTE> bytes(size - 2);
+  got = 0;
+  if (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
+  file.Close();
+  const std::u16string text = DecodeText(bytes, got < bytes.size() ? got : bytes.size());
+
+  // Every item ends at a CR LF; text after the last one is not an item.
+  const std::u16string_view rest(text);
+  size_t start = 0;
+  for (size_t i = 0; i + 1 < rest.size(); ++i) {
+    if (rest[i] != kCarriageReturn || rest[i + 1] != kLineFeed) continue;
+    const std::u16string_view item = rest.substr(start, i - start);
+    if (!item.empty() && item.back() == kBackslash) {
+      AddFolderSongs(std::u16string(item).c_str());
+    } else {
+      AddEntry(std::u16string(item));
+    }
+    start = i + 2;
+    ++i;
+  }
+
+  if (overflow_ > 0) {
+    ClearPlaylist();
+    overflow_ = 0;
+    return playlist_answer::kTooManyEntries;
+  }
+  if (entries_.empty()) return playlist_answer::kNoEntries;
+
+  played_.fill(false);
+  active_ = true;
+  return playlist_answer::kRead;
+}
+
+void Playlist::AddFolderSongs(LPCWSTR folder) {
+  const size_t length = wcslen(folder);
+  if (length > kMaxFolderChars) return;
+
+  WCHAR pattern[MAX_PATH] = {};
+  wcscpy(pattern, folder);
+  wcscat(pattern, u"*.mid");
+
+  WIN32_FIND_DATAW found{};
+  const HANDLE find = FindFirstFileW(pattern, &found);
+  if (find == INVALID_HANDLE_VALUE || find == nullptr) return;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    // The name is bounded by its array even if the layer left it unterminated.
+    const std::u16string_view name(found.cFileName, std::char_traits<char16_t>::length(found.cFileName) < MAX_PATH
+                                                        ? std::char_traits<char16_t>::length(found.cFileName)
+                                                        : MAX_PATH);
+    std::u16string path(folder, length);
+    path.append(name);
+    AddEntry(std::move(path));
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+}
+
+void Playlist::ClearPlaylist() {
+  entries_.clear();
+  entries_.shrink_to_fit();
+  active_ = false;
+}
+
+int Playlist::PlayOrder(Order request) {
+  const int count = Count();
+  if (count == 0) return 0;
+  switch (request) {
+    case Order::First:
+      current_ = 0;
+      played_[0] = true;
+      return 1;
+    case Order::Next:
+      if (current_ >= 0 && current_ < count - 1) {
+        ++current_;
+        return 1;
+      }
+      current_ = 0;
+      return 0;
+    case Order::Previous:
+      if (current_ > 0 && current_ < count) {
+        --current_;
+        return 1;
+      }
+      current_ = count - 1;
+      return 0;
+    case Order::Random:
+      return ChooseRandom();
+  }
+  return 0;
+}
+
+LPCWSTR Playlist::Entry(int position) const {
+  if (position < 0 || position >= Count()) return nullptr;
+  return entries_[static_cast<size_t>(position)].c_str();
+}
+
+void Playlist::AddEntry(std::u16string path) {
+  if (entries_.size() >= kMaxEntries) {
+    ++overflow_;
+    return;
+  }
+  entries_.push_back(std::move(path));
+}
+
+// Random without repetition: unplayed entries first; once all have played, a new cycle
+// starts and may begin with the entry that ended the last one.
+int Playlist::ChooseRandom() {
+  const auto count = static_cast<DWORD>(Count());
+  bool unplayedLeft = false;
+  for (DWORD i = 0; i < count; ++i) unplayedLeft = unplayedLeft || !played_[i];
+
+  int answer = 1;
+  DWORD chosen = Random() % count;
+  if (unplayedLeft) {
+    while (played_[chosen]) chosen = Random() % count;
+  } else {
+    for (DWORD i = 0; i < count; ++i) played_[i] = false;
+    answer = 0;
+  }
+  played_[chosen] = true;
+  current_ = static_cast<int>(chosen);
+  return answer;
+}
