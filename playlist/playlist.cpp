@@ -3,12 +3,12 @@
 #include <ce/files.h>
 #include <ce/text.h>
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
 
-constexpr char16_t kCarriageReturn = u'\r';
-constexpr char16_t kLineFeed = u'\n';
+constexpr std::u16string_view kLineEnd = u"\r\n";
 constexpr char16_t kBackslash = u'\\';
 
 // Closes the list file on every way out of the reader.
@@ -44,6 +44,13 @@ std::u16string DecodeText(const std::vector<BYTE>& bytes, size_t count) {
   return text;
 }
 
+// Length of a text in a fixed array, which may lack its terminator.
+size_t BoundedLength(const WCHAR* text, size_t capacity) {
+  size_t length = 0;
+  while (length < capacity && text[length] != 0) ++length;
+  return length;
+}
+
 }  // namespace
 
 int Playlist::ReadPlaylist(LPCWSTR path) {
@@ -55,7 +62,7 @@ int Playlist::ReadPlaylist(LPCWSTR path) {
   if (!file.IsOpen()) return playlist_answer::kCannotOpen;
 
   const DWORD size = GetFileSize(file.Get(), nullptr);
-  if (size == INVALID_FILE_SIZE || size > kMaxFileBytes || size < kMinFileBytes) return playlist_answer::kBadSize;
+  if (size > kMaxFileBytes || size < kMinFileBytes) return playlist_answer::kBadSize;
 
   BYTE mark[2] = {};
   DWORD got = 0;
@@ -69,21 +76,19 @@ int Playlist::ReadPlaylist(LPCWSTR path) {
   got = 0;
   if (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr)) got = 0;
   file.Close();
-  const std::u16string text = DecodeText(bytes, got < bytes.size() ? got : bytes.size());
+  const std::u16string text = DecodeText(bytes, std::min<size_t>(got, bytes.size()));
 
   // Every item ends at a CR LF; text after the last one is not an item.
-  const std::u16string_view rest(text);
+  const std::u16string_view lines(text);
   size_t start = 0;
-  for (size_t i = 0; i + 1 < rest.size(); ++i) {
-    if (rest[i] != kCarriageReturn || rest[i + 1] != kLineFeed) continue;
-    const std::u16string_view item = rest.substr(start, i - start);
+  for (size_t end = lines.find(kLineEnd); end != std::u16string_view::npos; end = lines.find(kLineEnd, start)) {
+    const std::u16string item(lines.substr(start, end - start));
     if (!item.empty() && item.back() == kBackslash) {
-      AddFolderSongs(std::u16string(item).c_str());
+      AddFolderSongs(item.c_str());
     } else {
-      AddEntry(std::u16string(item));
+      AddEntry(item);
     }
-    start = i + 2;
-    ++i;
+    start = end + kLineEnd.size();
   }
 
   if (overflow_ > 0) {
@@ -111,12 +116,8 @@ void Playlist::AddFolderSongs(LPCWSTR folder) {
   if (find == INVALID_HANDLE_VALUE || find == nullptr) return;
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    // The name is bounded by its array even if the layer left it unterminated.
-    const std::u16string_view name(found.cFileName, std::char_traits<char16_t>::length(found.cFileName) < MAX_PATH
-                                                        ? std::char_traits<char16_t>::length(found.cFileName)
-                                                        : MAX_PATH);
     std::u16string path(folder, length);
-    path.append(name);
+    path.append(found.cFileName, BoundedLength(found.cFileName, MAX_PATH));
     AddEntry(std::move(path));
   } while (FindNextFileW(find, &found));
   FindClose(find);

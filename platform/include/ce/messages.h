@@ -116,27 +116,50 @@ struct CREATESTRUCTW {
 #define WM_USER 0x0400
 #define MK_LBUTTON 0x0001
 
+// Window longs. A 32-bit LONG cannot hold an address on this host: GetWindowLongW and
+// SetWindowLongW refuse GWL_WNDPROC (ERROR_INVALID_INDEX) and cut GWL_USERDATA to 32 bits;
+// subclassing and pointers go through GetWindowLongPtrW and SetWindowLongPtrW.
 #define GWL_WNDPROC (-4)
 #define GWL_HINSTANCE (-6)
 #define GWL_ID (-12)
 #define GWL_STYLE (-16)
 #define GWL_EXSTYLE (-20)
 #define GWL_USERDATA (-21)
+#define GWLP_WNDPROC (-4)
+#define GWLP_HINSTANCE (-6)
+#define GWLP_ID (-12)
+#define GWLP_USERDATA (-21)
 #define DWL_MSGRESULT 0
 #define DWL_DLGPROC 4
 #define DWL_USER 8
 
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
+#define ERROR_CLASS_ALREADY_EXISTS 1410L
+#define ERROR_CLASS_DOES_NOT_EXIST 1411L
+#define ERROR_CLASS_HAS_WINDOWS 1412L
+#define ERROR_INVALID_INDEX 1413L
+#define ERROR_INVALID_THREAD_ID 1444L
+#define ERROR_NOT_ENOUGH_QUOTA 1816L
+
+// Class names compare without regard to case; a class may also be named by its atom.
 ATOM RegisterClassW(const WNDCLASSW* windowClass);
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+// WM_DESTROY reaches the window while its children exist; then the children (and owned
+// windows) are destroyed; then WM_NCDESTROY, after which the handle is stale. Only the
+// window's own thread may destroy it.
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LONG GetWindowLongW(HWND window, int index);
 LONG SetWindowLongW(HWND window, int index, LONG value);
+LONG_PTR GetWindowLongPtrW(HWND window, int index);
+// Answers the previous value; GetLastError() is ERROR_SUCCESS after a success.
+LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 HWND GetParent(HWND window);
+// Among top-level windows, newest first; names compare without regard to case.
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 
 BOOL SetWindowTextW(HWND window, LPCWSTR text);
@@ -149,6 +172,8 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
+// Messages sent from other threads are handled inside GetMessageW and PeekMessageW; then
+// posted messages come in order, then WM_QUIT (whatever the filter).
 // Answers 0 for WM_QUIT, -1 on a bad window, otherwise non-zero.
 BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax);
 #define PM_NOREMOVE 0x0000

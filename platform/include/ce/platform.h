@@ -1,9 +1,12 @@
 // Everything the programs call on the platform.
 #pragma once
 #include "ce/types.h"
+#include "ce/cardservices.h"
 #include "ce/devices.h"
 #include "ce/events.h"
 #include "ce/files.h"
+#include "ce/gdi.h"
+#include "ce/memory.h"
 #include "ce/messages.h"
 #include "ce/power.h"
 #include "ce/process.h"

@@ -19,6 +19,10 @@
 #define KEY_READ 0x20019UL
 #define KEY_WRITE 0x20006UL
 #define KEY_ALL_ACCESS 0xF003FUL
+// The registry database could not be read or written.
+#define ERROR_REGISTRY_IO_FAILED 1016L
+// The key behind an open handle has been deleted since it was opened.
+#define ERROR_KEY_DELETED 1018L
 
 LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM access,
                      LPSECURITY_ATTRIBUTES sa, PHKEY result, LPDWORD disposition);

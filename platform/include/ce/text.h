@@ -10,6 +10,7 @@
 #define CP_OEMCP 1
 #define CP_UTF8 65001
 #define MB_PRECOMPOSED 0x00000001UL
+#define ERROR_INSUFFICIENT_BUFFER 122L
 
 // As on the device: with wideChars 0 it answers the needed length; srcBytes -1 means
 // zero-terminated (the terminator counted). Answers 0 on failure.

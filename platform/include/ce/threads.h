@@ -22,13 +22,20 @@
 #define THREAD_PRIORITY_LOWEST 5
 #define THREAD_PRIORITY_ABOVE_IDLE 6
 #define THREAD_PRIORITY_IDLE 7
+#define THREAD_PRIORITY_ERROR_RETURN 0x7FFFFFFF
+// The exit code of a thread or process that still runs.
+#define STILL_ACTIVE 259UL
 
 using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID);
 
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES sa, DWORD stackSize, LPTHREAD_START_ROUTINE start, LPVOID parameter,
                     DWORD flags, LPDWORD threadId);
+// Starts a thread made with CREATE_SUSPENDED; answers the previous suspend count, or
+// 0xFFFFFFFF on a bad handle.
+DWORD ResumeThread(HANDLE thread);
 BOOL SetThreadPriority(HANDLE thread, int priority);
 int GetThreadPriority(HANDLE thread);
+// Ends the calling thread at once, unwinding its stack (destructors run).
 [[noreturn]] void ExitThread(DWORD exitCode);
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 DWORD GetCurrentThreadId();

@@ -1,0 +1,118 @@
+// The engine object: it owns the song, the output port, the tick clock and the sequencer
+// thread, and plays the current path. It reaches the main window, the display panel and
+// the playlist by reference.
+//
+// The sequencer works in one-millisecond steps. A pass runs the steps between the last
+// pass and the time it is given, so a caller can drive it with chosen times; the thread
+// drives it with GetTickCount and sleeps until the next step that has something to do.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include <ce/types.h>
+
+#include "engine/song.h"
+#include "engine/tick_clock.h"
+#include "ports/output_port.h"
+
+class DisplayPanel;
+class Playlist;
+struct MainWindow;
+
+class Player {
+ public:
+  static constexpr size_t kPathChars = 2048;
+  static constexpr WPARAM kSongEndCommand = 40004;
+
+  Player(MainWindow& window, DisplayPanel& panel, const Playlist& playlist);
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  // The song or list file that playback uses; a longer path is cut to fit.
+  void SetCurrentPath(LPCWSTR path);
+  LPCWSTR CurrentPath() const { return currentPath_; }
+  bool IsPaused() const { return paused_; }
+  void SetPaused(bool paused) { paused_ = paused; }
+  bool IsPlaying() const { return playing_ != 0; }
+
+  // Plays the current path from its beginning; a file that does not load or a device that
+  // does not open is reported in a message box and answers false.
+  bool StartPlayback();
+  // Ends the thread, silences and resets every channel, empties the meters, closes the port.
+  void StopPlayback();
+  // Ends the thread and silences every channel; position and port stay.
+  void PausePlayback();
+  // Continues at the kept position on a new thread.
+  void ResumePlayback();
+  void AllSoundOff();
+  void ResetChannels();
+
+  // The volume knob: the master-volume message goes out at the next pass, or at the next
+  // start while stopped.
+  void SetMasterVolume(BYTE volume);
+  BYTE MasterVolume() const { return masterVolume_; }
+
+  // StartPlayback without its thread: clock reset, load, rewind, port open.
+  bool PrepareStart();
+  // The sequencer's pieces, in the order the thread runs them; steps are counted from
+  // `startTick`.
+  void SequencerStart(DWORD startTick);
+  void SequencerPass(DWORD now);
+  // The millisecond count at which the next pass has something to do (at most 50 ms on).
+  DWORD WakeTick() const;
+  void SequencerEnd();
+  // Interprets and sends the event at the track's read position, then reads the next
+  // delta-time. Data that end inside an event end the track as its end-of-track would.
+  void HandleEvent(Track& track);
+
+  const Song& LoadedSong() const { return song_; }
+  OutputPort& Port() { return port_; }
+
+  static DWORD SequencerThread(LPVOID player);
+
+ private:
+  void StartSequencer();
+  void EndSequencer();
+  void ReadDisplaySettings();
+  void Step();
+  void MoveTitle();
+  void FallMeters();
+  bool HandleChannelMessage(Track& track, BYTE status);
+  void HandleControlChange(int channel, BYTE controller, BYTE value);
+  bool HandleSystemExclusive(Track& track);
+  bool HandleEscapedBytes(Track& track);
+  bool HandleMetaEvent(Track& track);
+  void RaiseLevel(int channel, int32_t velocity, int32_t volume, int32_t expression);
+  void EndTrack(Track& track);
+
+  MainWindow& window_;
+  DisplayPanel& panel_;
+  const Playlist& playlist_;
+
+  Song song_;
+  OutputPort port_;
+  TickClock clock_;
+  WCHAR currentPath_[kPathChars] = {};
+  bool paused_ = false;
+
+  std::atomic<int> playing_{0};
+  std::atomic<BYTE> masterVolume_{127};
+  std::atomic<int> volumeChanged_{0};
+  HANDLE thread_ = nullptr;
+  DWORD startTick_ = 0;
+  HANDLE wake_ = nullptr;  // set to end a wait early: stop, pause, volume change
+
+  // Read at each thread start.
+  bool suspend_ = false;
+  DWORD idleThreshold_ = 0;
+  bool showVolume_ = true;
+  int64_t meterPeriod_ = 40;
+  int32_t titleWidth_ = 0;
+
+  // Kept by the sequencer between passes; the counters live as long as the player.
+  DWORD last_ = 0;
+  DWORD idleCounter_ = 0;
+  int32_t scrollCounter_ = 0;
+  int64_t decayCounter_ = 0;
+};

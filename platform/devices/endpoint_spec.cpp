@@ -1,0 +1,20 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "ce/devices.h"
+
+namespace ce {
+
+// What a port without its own setting is routed to.
+constexpr const char* kDefaultEndpointSpec = "null";
+
+// A setting longer than any host path is no spec: the port then does not open.
+std::string EndpointSpecFromEnvironment(const char* variable) {
+  constexpr size_t kLongestSpec = 4096 + 16;
+  const char* value = variable ? std::getenv(variable) : nullptr;
+  if (!value || !*value) return kDefaultEndpointSpec;
+  if (strnlen(value, kLongestSpec + 1) > kLongestSpec) return "none";
+  return value;
+}
+
+}  // namespace ce

@@ -1,0 +1,30 @@
+#include <string>
+
+#include "devices/endpoints.h"
+
+namespace ce {
+namespace {
+
+class NullEndpoint : public Endpoint {
+ public:
+  size_t Write(const uint8_t*, size_t count) override { return count; }
+};
+
+}  // namespace
+
+bool Endpoint::ApplyCommState(const DCB&) {
+  return true;
+}
+
+std::unique_ptr<Endpoint> OpenEndpoint(std::string_view spec) {
+  if (spec.find('\0') != std::string_view::npos) return nullptr;
+  const auto argument = [spec](std::string_view prefix) -> std::string {
+    return spec.starts_with(prefix) ? std::string(spec.substr(prefix.size())) : std::string();
+  };
+  if (spec == "null") return std::make_unique<NullEndpoint>();
+  if (const std::string path = argument("capture:"); !path.empty()) return devices::OpenCaptureEndpoint(path);
+  if (const std::string path = argument("tty:"); !path.empty()) return devices::OpenTtyEndpoint(path);
+  return nullptr;  // "none", or nothing this layer knows
+}
+
+}  // namespace ce

@@ -1,0 +1,135 @@
+// Folder search. The pattern's last component may hold "*" and "?" and matches names
+// without regard to case, as on the device; "*.*" matches every name. Entries come in
+// the host's readdir order. Names the device cannot hold (not valid UTF-8, holding a
+// backslash, or MAX_PATH characters or longer) are skipped, as are entries whose status
+// cannot be read, such as broken links.
+#include <dirent.h>
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "ce/files.h"
+#include "files/attributes.h"
+#include "files/errors.h"
+#include "kernel/handles.h"
+#include "text/case_fold.h"
+#include "text/convert.h"
+
+namespace {
+
+using ce::files::Fail;
+
+bool Matches(std::u16string_view pattern, std::u16string_view name) {
+  size_t p = 0, n = 0;
+  size_t starAt = std::u16string_view::npos, resumeAt = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == u'*') {
+      starAt = p++;
+      resumeAt = n;
+    } else if (starAt != std::u16string_view::npos) {
+      p = starAt + 1;
+      n = ++resumeAt;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == u'*') ++p;
+  return p == pattern.size();
+}
+
+// Hundreds of nanoseconds since 1601, the device's file time.
+FILETIME FileTimeOf(const struct timespec& time) {
+  constexpr uint64_t kSecondsFrom1601To1970 = 11644473600ULL;
+  const uint64_t ticks = (static_cast<uint64_t>(time.tv_sec) + kSecondsFrom1601To1970) * 10000000ULL +
+                         static_cast<uint64_t>(time.tv_nsec) / 100;
+  return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+class Search : public ce::kernel::Object {
+ public:
+  Search(DIR* folder, std::u16string pattern) : folder_(folder), pattern_(std::move(pattern)) {}
+  ~Search() override { closedir(folder_); }
+  Search(const Search&) = delete;
+  Search& operator=(const Search&) = delete;
+
+  // Fills `data` with the next matching entry; false when there is none left.
+  bool Next(WIN32_FIND_DATAW& data) {
+    std::lock_guard lock(mutex_);
+    while (const dirent* entry = readdir(folder_)) {
+      if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
+      auto name = ce::text::StrictUtf16FromUtf8(entry->d_name);
+      if (!name || name->size() >= MAX_PATH || name->find(u'\\') != std::u16string::npos) continue;
+      if (!Matches(pattern_, ce::text::FoldCase(*name))) continue;
+      struct stat info;
+      if (fstatat(dirfd(folder_), entry->d_name, &info, 0) != 0) continue;
+      data = {};
+      data.dwFileAttributes = ce::files::AttributesFromStat(info);
+      data.ftCreationTime = FileTimeOf(info.st_ctim);
+      data.ftLastAccessTime = FileTimeOf(info.st_atim);
+      data.ftLastWriteTime = FileTimeOf(info.st_mtim);
+      const uint64_t size = S_ISDIR(info.st_mode) ? 0 : static_cast<uint64_t>(info.st_size);
+      data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+      data.nFileSizeLow = static_cast<DWORD>(size);
+      std::memcpy(data.cFileName, name->c_str(), (name->size() + 1) * sizeof(WCHAR));
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::mutex mutex_;
+  DIR* folder_;
+  std::u16string pattern_;  // folded
+};
+
+}  // namespace
+
+HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
+  if (!pattern || !data) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  const std::u16string_view text(pattern);
+  const size_t split = text.find_last_of(u"\\/");
+  if (split == std::u16string_view::npos) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  const std::u16string folderPath(text.substr(0, split + 1));
+  std::u16string namePattern = ce::text::FoldCase(text.substr(split + 1));
+  if (namePattern == u"*.*") namePattern = u"*";
+
+  const std::string folder = ce::HostPathFromDevicePath(folderPath.c_str());
+  DIR* listing = folder.empty() ? nullptr : opendir(folder.c_str());
+  if (!listing) {
+    SetLastError(folder.empty() || errno == ENOENT ? ERROR_PATH_NOT_FOUND : ce::files::ErrorFromErrno(errno));
+    return INVALID_HANDLE_VALUE;
+  }
+  auto search = std::make_shared<Search>(listing, std::move(namePattern));
+  if (!search->Next(*data)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  HANDLE handle = ce::kernel::Insert(std::move(search));
+  if (!handle) SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+  return handle ? handle : INVALID_HANDLE_VALUE;
+}
+
+BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data) {
+  auto search = ce::kernel::LookupAs<Search>(find);
+  if (!search) return Fail(ERROR_INVALID_HANDLE);
+  if (!data) return Fail(ERROR_INVALID_PARAMETER);
+  if (!search->Next(*data)) return Fail(ERROR_NO_MORE_FILES);
+  return TRUE;
+}
+
+BOOL FindClose(HANDLE find) {
+  if (!ce::kernel::LookupAs<Search>(find) || !ce::kernel::Remove(find)) return Fail(ERROR_INVALID_HANDLE);
+  return TRUE;
+}

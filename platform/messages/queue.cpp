@@ -1,0 +1,246 @@
+// Per-thread message queues. A thread's queue is made when the thread first needs one and
+// retired when the thread ends; sends still waiting on a retired queue are answered 0, so
+// no sender waits forever on a thread that is gone.
+//
+// A thread takes its messages in this order: messages sent from other threads (handled at
+// once, inside the call that looks), then posted messages in order, then WM_QUIT. Input
+// from the screen comes between posted messages and WM_QUIT; WM_PAINT, made from invalid
+// regions, comes after WM_QUIT and before timers, as the lowest priority.
+#include <condition_variable>
+#include <deque>
+#include <map>
+
+#include "messages/window.h"
+
+namespace ce::messages {
+namespace {
+
+constexpr size_t kMaxPosted = 10000;  // a runaway poster fails instead of eating memory
+
+struct Queue;
+
+struct SentMessage {
+  MSG message{};
+  std::shared_ptr<Queue> sender;
+  LRESULT result = 0;  // the two fields below are guarded by the queue lock
+  bool done = false;
+};
+
+struct Queue {
+  explicit Queue(DWORD owner) : thread(owner) {}
+  const DWORD thread;
+  // Guarded by the queue lock.
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<SentMessage>> sent;
+  bool quit = false;
+  int quitCode = 0;
+  // Wakes the owner for new messages and for the replies to its own sends.
+  std::condition_variable wake;
+};
+
+std::mutex& QueueLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+
+// Live queues by thread (queue lock).
+std::map<DWORD, std::shared_ptr<Queue>>& Queues() {
+  static auto* queues = new std::map<DWORD, std::shared_ptr<Queue>>;
+  return *queues;
+}
+
+void Answer(SentMessage& sent, LRESULT result) {
+  sent.result = result;
+  sent.done = true;
+  sent.sender->wake.notify_all();
+}
+
+// Retires the thread's queue when the thread ends.
+struct QueueOwner {
+  std::shared_ptr<Queue> queue;
+  ~QueueOwner() {
+    if (!queue) return;
+    std::lock_guard lock(QueueLock());
+    Queues().erase(queue->thread);
+    for (auto& sent : queue->sent) Answer(*sent, 0);
+    queue->sent.clear();
+  }
+};
+thread_local QueueOwner currentQueue;
+
+std::shared_ptr<Queue> CurrentQueue() {
+  if (!currentQueue.queue) {
+    auto queue = std::make_shared<Queue>(GetCurrentThreadId());
+    std::lock_guard lock(QueueLock());
+    Queues()[queue->thread] = queue;
+    currentQueue.queue = std::move(queue);
+  }
+  return currentQueue.queue;
+}
+
+// Queue lock held.
+std::shared_ptr<Queue> QueueOfThread(DWORD thread) {
+  auto found = Queues().find(thread);
+  return found == Queues().end() ? nullptr : found->second;
+}
+
+BOOL Post(DWORD thread, const MSG& message) {
+  std::lock_guard lock(QueueLock());
+  auto queue = QueueOfThread(thread);
+  if (!queue) {
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return FALSE;
+  }
+  if (queue->posted.size() >= kMaxPosted) {
+    SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+    return FALSE;
+  }
+  queue->posted.push_back(message);
+  queue->wake.notify_all();
+  return TRUE;
+}
+
+// Handles the messages other threads have sent to this one.
+void HandleSentMessages(Queue& queue) {
+  for (;;) {
+    std::shared_ptr<SentMessage> sent;
+    {
+      std::lock_guard lock(QueueLock());
+      if (queue.sent.empty()) return;
+      sent = queue.sent.front();
+      queue.sent.pop_front();
+    }
+    const MSG& m = sent->message;
+    const LRESULT result = CallProcedure(m.hwnd, m.message, m.wParam, m.lParam);
+    std::lock_guard lock(QueueLock());
+    Answer(*sent, result);
+  }
+}
+
+struct Filter {
+  HWND window;
+  UINT first;
+  UINT last;
+  bool Accepts(const MSG& message) const {
+    if (window && message.hwnd != window) return false;
+    return (first == 0 && last == 0) || (message.message >= first && message.message <= last);
+  }
+};
+
+// Queue lock held. Takes (or, without `remove`, copies) the next message for the filter.
+bool NextMessage(Queue& queue, const Filter& filter, bool remove, MSG& out) {
+  for (auto posted = queue.posted.begin(); posted != queue.posted.end(); ++posted) {
+    if (!filter.Accepts(*posted)) continue;
+    out = *posted;
+    if (remove) queue.posted.erase(posted);
+    return true;
+  }
+  // WM_QUIT comes whatever the filter.
+  if (queue.quit) {
+    out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, GetTickCount(), {}};
+    if (remove) queue.quit = false;
+    return true;
+  }
+  return false;
+}
+
+MSG Message(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return MSG{window, message, wParam, lParam, GetTickCount(), {}};
+}
+
+}  // namespace
+
+void EnsureQueue() { CurrentQueue(); }
+
+}  // namespace ce::messages
+
+using ce::messages::QueueLock;
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto target = ce::messages::FindWindowObject(window);
+  if (!target) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (target->thread == GetCurrentThreadId()) return ce::messages::CallProcedure(window, message, wParam, lParam);
+
+  auto self = ce::messages::CurrentQueue();
+  auto sent = std::make_shared<ce::messages::SentMessage>();
+  sent->message = ce::messages::Message(window, message, wParam, lParam);
+  sent->sender = self;
+  {
+    std::lock_guard lock(QueueLock());
+    auto queue = ce::messages::QueueOfThread(target->thread);
+    if (!queue) return 0;  // the window's thread has ended
+    queue->sent.push_back(sent);
+    queue->wake.notify_all();
+  }
+  // While waiting for the answer, handle what others send here, so two threads sending
+  // to each other do not wait forever.
+  for (;;) {
+    ce::messages::HandleSentMessages(*self);
+    std::unique_lock lock(QueueLock());
+    if (sent->done) return sent->result;
+    if (self->sent.empty()) self->wake.wait(lock);
+  }
+}
+
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD thread;
+  if (!window) {
+    thread = ce::messages::CurrentQueue()->thread;
+  } else if (auto target = ce::messages::FindWindowObject(window)) {
+    thread = target->thread;
+  } else {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  return ce::messages::Post(thread, ce::messages::Message(window, message, wParam, lParam));
+}
+
+BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+  return ce::messages::Post(threadId, ce::messages::Message(nullptr, message, wParam, lParam));
+}
+
+void PostQuitMessage(int exitCode) {
+  auto queue = ce::messages::CurrentQueue();
+  std::lock_guard lock(QueueLock());
+  queue->quit = true;
+  queue->quitCode = exitCode;
+}
+
+BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
+  if (!msg) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  if (window && !IsWindow(window)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return -1;
+  }
+  auto queue = ce::messages::CurrentQueue();
+  const ce::messages::Filter filter{window, filterMin, filterMax};
+  for (;;) {
+    ce::messages::HandleSentMessages(*queue);
+    std::unique_lock lock(QueueLock());
+    if (ce::messages::NextMessage(*queue, filter, true, *msg)) return msg->message != WM_QUIT;
+    if (queue->sent.empty()) queue->wake.wait(lock);
+  }
+}
+
+BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT remove) {
+  if (!msg || (window && !IsWindow(window))) return FALSE;
+  auto queue = ce::messages::CurrentQueue();
+  ce::messages::HandleSentMessages(*queue);
+  std::lock_guard lock(QueueLock());
+  return ce::messages::NextMessage(*queue, {window, filterMin, filterMax}, (remove & PM_REMOVE) != 0, *msg);
+}
+
+// Characters come from the screen's keyboard input together with the key state; posted
+// key messages carry no state to translate from, so nothing is added here.
+BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+LRESULT DispatchMessageW(const MSG* msg) {
+  if (!msg || !msg->hwnd) return 0;
+  return ce::messages::CallProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}

@@ -1,0 +1,119 @@
+#include "synth/sound_module.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+namespace ce::synth {
+namespace {
+
+namespace fs = std::filesystem;
+
+// FluidSynth writes its messages to the console unless told otherwise; library code stays quiet.
+void SilenceFluidSynthLog() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
+      fluid_set_log_function(level, [](int, const char*, void*) {}, nullptr);
+    }
+  });
+}
+
+bool IsGeneralMidiSoundFont(const fs::path& path) {
+  std::string name = path.filename().string();
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const bool soundFont = name.ends_with(".sf2") || name.ends_with(".sf3");
+  return soundFont && (name.find("gm") != std::string::npos || name.find("general") != std::string::npos);
+}
+
+}  // namespace
+
+std::string FindSoundFont() {
+  if (const char* chosen = std::getenv("CE_SOUNDFONT"); chosen && *chosen) return chosen;
+  std::string best;
+  std::uintmax_t bestSize = 0;
+  for (const char* folder : {"/usr/share/sounds/sf2", "/usr/share/sounds/sf3", "/usr/share/soundfonts"}) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      const fs::path& path = it->path();
+      std::error_code sizeError;
+      const std::uintmax_t size = fs::file_size(path, sizeError);  // follows links
+      if (!sizeError && IsGeneralMidiSoundFont(path) && size > bestSize) {
+        best = path.string();
+        bestSize = size;
+      }
+    }
+  }
+  return best;
+}
+
+std::unique_ptr<SoundModule> SoundModule::Create(const std::string& soundFont) {
+  SilenceFluidSynthLog();
+  if (soundFont.empty()) return nullptr;
+  fluid_settings_t* settings = new_fluid_settings();
+  if (!settings) return nullptr;
+  fluid_settings_setnum(settings, "synth.sample-rate", kSampleRate);
+  fluid_synth_t* synth = new_fluid_synth(settings);
+  if (!synth) {
+    delete_fluid_settings(settings);
+    return nullptr;
+  }
+  std::unique_ptr<SoundModule> module(new SoundModule(settings, synth));
+  if (fluid_synth_sfload(synth, soundFont.c_str(), 1) == FLUID_FAILED) return nullptr;
+  return module;
+}
+
+SoundModule::SoundModule(fluid_settings_t* settings, fluid_synth_t* synth)
+    : settings_(settings), synth_(synth), fullGain_(fluid_synth_get_gain(synth)) {}
+
+SoundModule::~SoundModule() {
+  delete_fluid_synth(synth_);
+  delete_fluid_settings(settings_);
+}
+
+void SoundModule::ChannelMessage(uint8_t status, uint8_t d1, uint8_t d2) {
+  const int channel = status & 0x0F;
+  switch (status & 0xF0) {
+    case 0x80: fluid_synth_noteoff(synth_, channel, d1); break;
+    case 0x90: fluid_synth_noteon(synth_, channel, d1, d2); break;  // velocity 0 is a note off
+    case 0xA0: fluid_synth_key_pressure(synth_, channel, d1, d2); break;
+    case 0xB0: fluid_synth_cc(synth_, channel, d1, d2); break;  // 120 sound off, 121 reset included
+    case 0xC0: fluid_synth_program_change(synth_, channel, d1); break;
+    case 0xD0: fluid_synth_channel_pressure(synth_, channel, d1); break;
+    case 0xE0: fluid_synth_pitch_bend(synth_, channel, d1 | (d2 << 7)); break;
+    default: break;
+  }
+}
+
+void SoundModule::SystemExclusive(std::span<const uint8_t> body) {
+  // Universal real-time, any device id, device control, master volume: LSB then MSB.
+  if (body.size() == 6 && body[0] == 0x7F && body[2] == 0x04 && body[3] == 0x01) {
+    SetMasterVolume(body[4] | (body[5] << 7));
+    return;
+  }
+  fluid_synth_sysex(synth_, reinterpret_cast<const char*>(body.data()), static_cast<int>(body.size()),
+                    nullptr, nullptr, nullptr, 0);
+}
+
+void SoundModule::RealTime(uint8_t byte) {
+  if (byte != 0xFF) return;
+  fluid_synth_system_reset(synth_);
+  SetMasterVolume(16383);
+}
+
+void SoundModule::Render(int16_t* out, int frames) {
+  fluid_synth_write_s16(synth_, frames, out, 0, 2, out, 1, 2);
+}
+
+// The same square law as a channel's volume controller, so the knob and the song's volumes
+// feel alike: 64 is about -12 dB, 32 about -24 dB.
+void SoundModule::SetMasterVolume(unsigned value) {
+  const float fraction = static_cast<float>(value) / 16383.0f;
+  fluid_synth_set_gain(synth_, fullGain_ * fraction * fraction);
+}
+
+}  // namespace ce::synth

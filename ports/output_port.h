@@ -1,0 +1,43 @@
+// The MIDI output port: the device file that MIDI bytes are written to, chosen by the
+// "DeviceName" setting, one message per write.
+#pragma once
+#include <ce/types.h>
+
+// A message for SendMessageBytes: its bytes and their count.
+struct MessageRecord {
+  const BYTE* bytes;
+  DWORD count;
+};
+
+class OutputPort {
+ public:
+  // What OpenPort does with a name of no known kind: warn and use "COM1:", or fail.
+  enum class Fallback { WarnAndUseCom1, Fail };
+  static constexpr int kNameChars = 10;
+
+  OutputPort() = default;
+  ~OutputPort() { ClosePort(); }
+  OutputPort(const OutputPort&) = delete;
+  OutputPort& operator=(const OutputPort&) = delete;
+
+  // Reads "DeviceName" and opens the device it names: a serial port for names holding
+  // "COM", the card's stream device for "TGX"; "SSS" shows its notice and fails.
+  bool OpenPort(Fallback fallback = Fallback::WarnAndUseCom1);
+  // After it sends are dropped; a second close does nothing.
+  void ClosePort();
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  LPCWSTR DeviceName() const { return deviceName_; }
+  // The open device file, for callers that need its serial state.
+  HANDLE Handle() const { return handle_; }
+
+  // Writes a channel message: 2 bytes for program change and channel pressure, else 3.
+  void SendShortMessage(BYTE status, BYTE data1, BYTE data2 = 0);
+  void SendMessageBytes(const MessageRecord& message);
+
+ private:
+  bool OpenSerialPort();
+  bool OpenStreamDevice();
+
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  WCHAR deviceName_[kNameChars] = {};
+};

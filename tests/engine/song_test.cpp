@@ -1,0 +1,249 @@
+#include "engine/song.h"
+
+#include <ce/files.h>
+#include <ce/text.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+
+#include "playlist/playlist.h"
+#include "sandbox.h"
+#include "smf_writer.h"
+
+namespace {
+
+using smf::Hex;
+
+struct Loaded {
+  bool ok = false;
+  Song song;
+  std::optional<std::u16string> title;
+  std::optional<DWORD> division;
+};
+
+Loaded Load(const smf::Bytes& bytes, std::string_view name = "song.mid", const Playlist& list = Playlist()) {
+  smf::Save(sandbox::HostPath(name), bytes);
+  Loaded loaded;
+  const SongNotices notices{[&](LPCWSTR t) { loaded.title = t; }, [&](DWORD d) { loaded.division = d; }};
+  loaded.ok = LoadSong(loaded.song, sandbox::DevicePath(name).c_str(), list, notices);
+  return loaded;
+}
+
+Loaded Load(const smf::File& file, std::string_view name = "song.mid") { return Load(smf::Build(file), name); }
+
+TEST(SongTest, VariableQuantitiesOfOneToFourBytes) {
+  const struct {
+    const char* hex;
+    std::optional<uint32_t> value;
+    size_t end;
+  } cases[] = {
+      {"00", 0, 1},
+      {"7F 40", 0x7F, 1},
+      {"81 00", 0x80, 2},
+      {"C0 80 00", 0x100000, 3},
+      {"FF FF FF 7F", 0x0FFFFFFF, 4},
+      {"81", std::nullopt, 1},              // cut off by the end of the data
+      {"81 80 80 80 00", std::nullopt, 4},  // longer than four bytes
+      {"", std::nullopt, 0},
+  };
+  for (const auto& c : cases) {
+    const smf::Bytes data = Hex(c.hex);
+    size_t position = 0;
+    EXPECT_EQ(ReadVariableQuantity(data, position), c.value) << c.hex;
+    EXPECT_EQ(position, c.end) << c.hex;
+  }
+}
+
+TEST(SongTest, IsSongFileWantsTheHeaderSignature) {
+  const struct {
+    const char* hex;
+    bool song;
+  } cases[] = {{"4D 54 68 64", true}, {"4D 54 68 64 00 00 00 06", true}, {"4D 54 68", false}, {"52 49 46 46", false}};
+  for (const auto& c : cases) {
+    smf::Save(sandbox::HostPath("probe.mid"), Hex(c.hex));
+    EXPECT_EQ(IsSongFile(sandbox::DevicePath("probe.mid").c_str()), c.song) << c.hex;
+  }
+  EXPECT_FALSE(IsSongFile(sandbox::DevicePath("missing.mid").c_str()));
+}
+
+TEST(SongTest, OnlyTrackChunksBecomeTracksUpToTheHeaderCount) {
+  smf::File file;
+  file.trackCount = 2;
+  file.chunks = {smf::Raw("MTrk", Hex("00 90 3C 40")), smf::Raw("XFIH", Hex("01 02 03")),
+                 smf::Raw("MTrk", Hex("00 91 3C 40")), smf::Raw("MTrk", Hex("00 92 3C 40"))};
+  const Loaded loaded = Load(file);
+  ASSERT_TRUE(loaded.ok);
+  ASSERT_EQ(loaded.song.trackCount, 2);
+  EXPECT_EQ(loaded.song.tracks[0].data, Hex("00 90 3C 40"));
+  EXPECT_EQ(loaded.song.tracks[1].data, Hex("00 91 3C 40"));
+  EXPECT_EQ(loaded.song.tempo, Song::kDefaultTempo) << "120 beats per minute without tempo events";
+  EXPECT_EQ(loaded.song.endedTrackCount, 0);
+  EXPECT_EQ(loaded.division, 480u);
+}
+
+TEST(SongTest, MissingAndOverlongChunksHoldWhatTheFileHas) {
+  smf::File file;
+  file.trackCount = 3;
+  smf::Chunk last = smf::Raw("MTrk", Hex("00 90 3C 40 00 FF 2F 00"));
+  last.declaredLength = 100000;
+  file.chunks = {smf::Raw("MTrk", Hex("00 FF 2F 00")), last};
+  const Loaded loaded = Load(file);
+  ASSERT_TRUE(loaded.ok);
+  ASSERT_EQ(loaded.song.trackCount, 2) << "the count is what the file holds, so the song can end";
+  EXPECT_EQ(loaded.song.tracks[1].data, Hex("00 90 3C 40 00 FF 2F 00"));
+}
+
+TEST(SongTest, HeaderLengthIsHonouredAndAShortHeaderFails) {
+  smf::File longer;
+  longer.headerLength = 10;
+  longer.chunks = {smf::Raw("MTrk", Hex("00 FF 2F 00"))};
+  const Loaded loaded = Load(longer);
+  ASSERT_TRUE(loaded.ok);
+  ASSERT_EQ(loaded.song.trackCount, 1);
+  EXPECT_EQ(loaded.song.tracks[0].data, Hex("00 FF 2F 00"));
+
+  smf::File shorter = longer;
+  shorter.headerLength = 4;
+  EXPECT_FALSE(Load(shorter).ok);
+  EXPECT_FALSE(Load(Hex("4D 54 68 64 00 00")).ok) << "cut inside the length";
+}
+
+TEST(SongTest, FailedLoadsResetTheSongButPublishTheTitleOnceTheFileOpens) {
+  const Loaded notMidi = Load(Hex("52 49 46 46 00 00 00 00"), "wave.wav");
+  EXPECT_FALSE(notMidi.ok);
+  EXPECT_EQ(notMidi.title, u"wave");
+  EXPECT_EQ(notMidi.song.trackCount, 0);
+  EXPECT_TRUE(notMidi.song.tracks.empty());
+
+  Loaded missing;
+  missing.song.trackCount = 5;
+  missing.song.tracks.resize(5);
+  const SongNotices notices{[&](LPCWSTR t) { missing.title = t; }, nullptr};
+  EXPECT_FALSE(LoadSong(missing.song, sandbox::DevicePath("none.mid").c_str(), Playlist(), notices));
+  EXPECT_FALSE(missing.title.has_value());
+  EXPECT_TRUE(missing.song.tracks.empty());
+}
+
+TEST(SongTest, RewindPutsEveryTrackAtItsFirstEvent) {
+  Song song;
+  song.tracks.resize(3);
+  song.tracks[0].data = Hex("83 60 90 3C 40");  // delta 480
+  song.tracks[1].data = Hex("00 FF 2F 00");
+  song.tracks[2].data = Hex("81");  // cut off: ends at its first event
+  song.tracks[0].position = 4;
+  RewindSong(song);
+  EXPECT_EQ(song.tracks[0].nextEventTime, 480);
+  EXPECT_EQ(song.tracks[0].position, 2u);
+  EXPECT_TRUE(song.tracks[0].active);
+  EXPECT_EQ(song.tracks[1].position, 1u);
+  EXPECT_EQ(song.tracks[2].nextEventTime, 0);
+  EXPECT_EQ(song.tracks[2].position, 1u) << "nothing left to read";
+}
+
+TEST(SongTest, TimingFollowsTempoOrFrames) {
+  const struct {
+    DWORD division;
+    int32_t tempo;
+    int64_t milliseconds;
+    int64_t ticks;
+  } cases[] = {
+      {480, 500000, 500, 480},
+      {480, 500000, 1, 0},  // 0.96 ticks, truncated
+      {96, 1000000, 1000, 96},
+      {0xE728, 500000, 1000, 1000},  // 25 frames x 40 ticks, whatever the tempo
+      {0xE728, 1000000, 1000, 1000},
+      {0xE364, 500000, 1000, 2997},  // 29.97 frames x 100 ticks
+      {0, 500000, 1000, 0},
+  };
+  for (const auto& c : cases) {
+    Song song;
+    song.division = c.division;
+    song.tempo = c.tempo;
+    EXPECT_EQ(song.TicksIn(c.milliseconds), c.ticks) << c.division << " " << c.tempo;
+    // The fewest milliseconds that reach a tick count are exactly where TicksIn first reaches it.
+    for (int64_t t = 1; t <= 50; ++t) {
+      const auto ms = song.MillisecondsToReach(t);
+      if (c.division == 0) {
+        EXPECT_FALSE(ms.has_value());
+        continue;
+      }
+      ASSERT_TRUE(ms.has_value());
+      EXPECT_GE(song.TicksIn(*ms), t);
+      EXPECT_LT(song.TicksIn(*ms - 1), t);
+    }
+  }
+}
+
+// Title cases: the first track's events and the file they are saved in.
+struct TitleCase {
+  const char* label;
+  std::vector<smf::Event> firstTrack;
+  std::vector<smf::Event> secondTrack;
+  std::string fileName;
+  std::u16string title;
+};
+
+TEST(SongTest, TitleComesFromTheFirstTrackOrTheFileName) {
+  const std::string name200(200, 'n');
+  const std::string name400(400, 'w');
+  const TitleCase cases[] = {
+      {"track name", {smf::Text(0, 0x03, "Intro")}, {}, "a.mid", u"Intro"},
+      {"first of text, name, marker wins", {smf::Text(0, 0x01, "Text"), smf::Text(0, 0x03, "Name")}, {}, "a.mid",
+       u"Text"},
+      {"marker", {smf::Text(0, 0x06, "Mark")}, {}, "a.mid", u"Mark"},
+      {"only in the second track", {}, {smf::Text(0, 0x03, "Later")}, "song.mid", u"song"},
+      {"empty name", {smf::Text(0, 0x03, "")}, {}, "song.mid", u""},
+      {"stops at a zero byte", {smf::Meta(0, 0x03, Hex("41 42 00 43"))}, {}, "a.mid", u"AB"},
+      {"long name whole", {smf::Text(0, 0x03, name200)}, {}, "a.mid", std::u16string(200, u'n')},
+      {"longer name cut to the buffer", {smf::Text(0, 0x03, name400)}, {}, "a.mid", std::u16string(299, u'w')},
+      {"Shift-JIS", {smf::Meta(0, 0x03, Hex("83 65 83 58 83 67"))}, {}, "a.mid", u"テスト"},
+      {"short file name", {}, {}, "a.mid", u"a"},
+      {"too short for an extension", {}, {}, "x.m", u""},
+  };
+  for (const auto& c : cases) {
+    smf::File file;
+    file.chunks = {smf::Track(c.firstTrack), smf::Track(c.secondTrack)};
+    const Loaded loaded = Load(file, c.fileName);
+    EXPECT_TRUE(loaded.ok) << c.label;
+    EXPECT_EQ(loaded.title, c.title) << c.label;
+  }
+}
+
+TEST(SongTest, TitleOfATextCutOffByTheEndOfTheFile) {
+  // A name event whose length runs past the file, ending inside a double-byte character.
+  const Loaded loaded = Load(Hex("4D 54 68 64 00 00 00 06 00 00 00 01 01 E0 4D 54 72 6B 00 00 00 09 "
+                                 "00 FF 03 0A 83 65 83 58 83"));
+  EXPECT_TRUE(loaded.ok);
+  EXPECT_EQ(loaded.title, u"テス");
+}
+
+TEST(SongTest, ActiveListPrefixesItsPosition) {
+  const std::string list = sandbox::HostPath("five.dkq");
+  std::u16string text;
+  for (int i = 0; i < 5; ++i) text += u"\\song.mid\r\n";
+  {
+    std::ofstream out(list, std::ios::binary);
+    out.write("\xFF\xFE", 2);
+    out.write(reinterpret_cast<const char*>(text.data()), static_cast<std::streamsize>(text.size() * 2));
+  }
+  Playlist playlist;
+  ASSERT_EQ(playlist.ReadPlaylist(sandbox::DevicePath("five.dkq").c_str()), 1);
+  while (playlist.CurrentPosition() != 4) playlist.PlayOrder(Playlist::Order::Next);
+
+  smf::File file;
+  file.chunks = {smf::Track({smf::Text(0, 0x03, "Intro")})};
+  EXPECT_EQ(Load(smf::Build(file), "song.mid", playlist).title, u"5.Intro");
+  file.chunks = {smf::Track({})};
+  EXPECT_EQ(Load(smf::Build(file), "song.mid", playlist).title, u"5.song");
+}
+
+TEST(SongTest, TitleFromPathCutsToTheRoomGiven) {
+  WCHAR title[8];
+  TitleFromPath(u"\\My Documents\\a long name.mid", title, 8);
+  EXPECT_EQ(std::u16string(title), u"a long ");
+  TitleFromPath(u"\\My Documents\\song.mid", title, 8);
+  EXPECT_EQ(std::u16string(title), u"song");
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "sandbox.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace sandbox {
+
+const std::string& Folder() {
+  static const std::string folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "melodeck-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    std::filesystem::create_directories(pattern + "/state");
+    setenv("CE_ROOT", pattern.c_str(), 1);
+    setenv("CE_STATE", (pattern + "/state").c_str(), 1);
+    setenv("CE_EVENTS", (pattern + "/events.log").c_str(), 1);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(std::getenv("CE_ROOT"), ignored);
+    });
+    return pattern;
+  }();
+  return folder;
+}
+
+std::string HostPath(std::string_view name) { return Folder() + "/" + std::string(name); }
+
+std::u16string DevicePath(std::string_view name) {
+  Folder();
+  std::u16string path = u"\\";
+  for (char c : name) path += c == '/' ? u'\\' : static_cast<char16_t>(static_cast<unsigned char>(c));
+  return path;
+}
+
+std::string CaptureTo(const char* variable, std::string_view name) {
+  const std::string path = HostPath(name);
+  std::filesystem::remove(path);
+  setenv(variable, ("capture:" + path).c_str(), 1);
+  return path;
+}
+
+std::vector<Write> ReadCapture(const std::string& hostPath) {
+  std::vector<Write> writes;
+  std::ifstream in(hostPath);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    Write w{};
+    fields >> w.tick;
+    std::getline(fields >> std::ws, w.hex);
+    writes.push_back(w);
+  }
+  return writes;
+}
+
+}  // namespace sandbox
