@@ -67,12 +67,10 @@ class OpenFile {
   HANDLE handle_;
 };
 
-// Converts ANSI text into `title`, cut to `room` - 1 characters. Text that does not
-// convert (a double-byte character cut off at its end) is shortened until it does.
+// Converts ANSI text into `title`, cut to `room` - 1 characters.
 void ConvertTitle(const BYTE* text, int bytes, LPWSTR title, size_t room) {
   const auto* source = reinterpret_cast<LPCSTR>(text);
-  int needed = 0;
-  while (bytes > 0 && (needed = MultiByteToWideChar(CP_ACP, 0, source, bytes, nullptr, 0)) == 0) --bytes;
+  const int needed = bytes > 0 ? MultiByteToWideChar(CP_ACP, 0, source, bytes, nullptr, 0) : 0;
   if (needed <= 0) return;
   std::u16string wide(static_cast<size_t>(needed), u'\0');
   MultiByteToWideChar(CP_ACP, 0, source, bytes, wide.data(), needed);

@@ -5,7 +5,6 @@ namespace {
 
 constexpr DWORD kData = 0;
 constexpr DWORD kCommandStatus = 1;
-constexpr DWORD kLastControl = 12;
 constexpr BYTE kBusyBit = 0x40;
 constexpr BYTE kReset = 0xFF;
 constexpr BYTE kPassThrough = 0x3F;
@@ -20,21 +19,22 @@ constexpr size_t kMaxAccesses = size_t{1} << 16;
 CardModel::CardModel(std::vector<PARSED_CFTABLE> table, std::unique_ptr<Endpoint> output)
     : table_(std::move(table)), output_(std::move(output)) {}
 
+// Control registers only hold the card's settings: their writes are recorded, no more.
 bool CardModel::Write(DWORD reg, BYTE value) {
   Record(true, reg, value);
   if (reg == kCommandStatus) return Command(value);
-  if (reg == kData) {
-    if (!passThrough_) return false;
-    if (Busy()) {
-      ++overruns_;
-      return false;
-    }
-    if (output_) output_->Write(&value, 1);
-    busyUntil_ = Clock::now() + kByteTime;
-  } else if (reg <= kLastControl) {
-    control_[reg] = value;
-  }
+  if (reg == kData && passThrough_) Play(value);
   return false;
+}
+
+// A MIDI byte goes out on the line, unless the card is still sending the one before.
+void CardModel::Play(BYTE value) {
+  if (Busy()) {
+    ++overruns_;
+    return;
+  }
+  if (output_) output_->Write(&value, 1);
+  busyUntil_ = Clock::now() + kByteTime;
 }
 
 BYTE CardModel::Read(DWORD reg) {

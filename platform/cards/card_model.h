@@ -33,13 +33,13 @@ class CardModel {
   using Clock = std::chrono::steady_clock;
   bool Busy() const { return Clock::now() < busyUntil_; }
   bool Command(BYTE command);
+  void Play(BYTE value);
   void Record(bool write, DWORD reg, BYTE value);
 
   std::vector<PARSED_CFTABLE> table_;
   std::unique_ptr<Endpoint> output_;
   bool passThrough_ = false;
   BYTE reply_ = 0;
-  BYTE control_[13] = {};
   Clock::time_point busyUntil_{};
   std::set<BYTE> ignored_;
   BYTE forcedStatus_ = 0;

@@ -103,7 +103,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
   }
   const std::u16string folderPath(text.substr(0, split + 1));
   std::u16string namePattern = ce::text::FoldCase(text.substr(split + 1));
-  if (namePattern == u"*.*") namePattern = u"*";
+  if (namePattern == u"*.*") namePattern.erase(1);  // leaves "*"
 
   const std::string folder = ce::HostPathFromDevicePath(folderPath.c_str());
   DIR* listing = folder.empty() ? nullptr : opendir(folder.c_str());

@@ -35,7 +35,7 @@ std::optional<std::u16string> BelowRoot(const fs::path& path, const fs::path& ro
     device += u'\\';
     device += *wide;
   }
-  if (device.empty()) device = u"\\";
+  if (device.empty()) device.push_back(u'\\');
   if (device.size() >= MAX_PATH) return std::nullopt;
   return device;
 }

@@ -6,6 +6,7 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -103,10 +104,16 @@ std::optional<FontFile> JapaneseGothic(bool fixedPitch) {
 }
 
 std::optional<FontFile> Resolve(std::u16string_view faceName, bool fixedPitch) {
-  static std::map<std::pair<std::u16string, bool>, std::optional<FontFile>> known;
+  // The caches outlive every thread that may still draw while the process exits.
+  static auto& known = *new std::map<std::pair<std::u16string, bool>, std::optional<FontFile>>;
   const auto key = std::make_pair(std::u16string(faceName), fixedPitch);
   if (auto it = known.find(key); it != known.end()) return it->second;
-  FcInit();
+  static const bool fontconfigReady = [] {
+    if (!FcInit()) return false;
+    std::atexit([] { FcFini(); });  // fontconfig keeps its configuration until told to let go
+    return true;
+  }();
+  if (!fontconfigReady) return std::nullopt;
   std::optional<FontFile> file;
   if (!faceName.empty()) file = NamedFont(Utf8FromUtf16(faceName));
   if (!file) file = JapaneseGothic(fixedPitch);
@@ -130,7 +137,7 @@ int EmPixelsFor(FT_Face face, LONG height) {
 std::shared_ptr<FontFace> OpenFace(const FontFile& file, LONG height, bool bold, bool italic,
                                    std::shared_ptr<FontFace> fallback) {
   using Key = std::tuple<FontFile, LONG, bool, bool, const FontFace*>;
-  static std::map<Key, std::shared_ptr<FontFace>> open;
+  static auto& open = *new std::map<Key, std::shared_ptr<FontFace>>;
   const Key key{file, height, bold, italic, fallback.get()};
   if (auto it = open.find(key); it != open.end()) return it->second;
   if (!Library()) return nullptr;
@@ -146,17 +153,13 @@ std::shared_ptr<FontFace> OpenFace(const FontFile& file, LONG height, bool bold,
   return made;
 }
 
-}  // namespace
-
+// The face name up to its terminator or its 32 characters.
 std::u16string_view FaceName(const LOGFONTW& font) {
   const WCHAR* end = std::find(font.lfFaceName, font.lfFaceName + LF_FACESIZE, u'\0');
   return std::u16string_view(font.lfFaceName, static_cast<size_t>(end - font.lfFaceName));
 }
 
-std::string FontFileFor(std::u16string_view faceName, bool fixedPitch) {
-  const auto file = Resolve(faceName, fixedPitch);
-  return file ? file->path : std::string();
-}
+}  // namespace
 
 std::shared_ptr<FontFace> OpenFont(const LOGFONTW& font) {
   const bool fixed = (font.lfPitchAndFamily & 0x03) == FIXED_PITCH;

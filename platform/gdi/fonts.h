@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -51,15 +50,9 @@ class FontFace {
   std::unordered_map<char32_t, Glyph> glyphs_;
 };
 
-// Null only when no usable font is installed.
+// The face for a LOGFONTW. A family the host has is used as it is; an empty face name and
+// every other name (the device's own Japanese fonts) give a Japanese gothic, fixed-pitch
+// when the font asks for it. Null only when no usable font is installed.
 std::shared_ptr<FontFace> OpenFont(const LOGFONTW& font);
-
-// The font file that a face name stands for. A family the host has is used as it is; an
-// empty name and every other name (the device's own Japanese fonts) give a Japanese
-// gothic, fixed-pitch when asked for.
-std::string FontFileFor(std::u16string_view faceName, bool fixedPitch);
-
-// The face name of a LOGFONTW, up to its terminator or its 32 characters.
-std::u16string_view FaceName(const LOGFONTW& font);
 
 }  // namespace ce::gdi

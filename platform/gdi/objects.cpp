@@ -8,8 +8,6 @@
 namespace ce::gdi {
 namespace {
 
-HANDLE AsHandle(const void* object) { return static_cast<HANDLE>(const_cast<void*>(object)); }
-
 template <class H>
 H Insert(std::shared_ptr<kernel::Object> object) {
   return reinterpret_cast<H>(kernel::Insert(std::move(object)));

@@ -69,9 +69,12 @@ class DeviceContext : public kernel::Object {
   bool InClip(POINT p) const { return p.x >= clip.left && p.x < clip.right && p.y >= clip.top && p.y < clip.bottom; }
 };
 
+// Any GDI handle as the kernel table's handle.
+inline HANDLE AsHandle(const void* handle) { return static_cast<HANDLE>(const_cast<void*>(handle)); }
+
 template <class T>
 std::shared_ptr<T> Find(const void* handle) {
-  return kernel::LookupAs<T>(static_cast<HANDLE>(const_cast<void*>(handle)));
+  return kernel::LookupAs<T>(AsHandle(handle));
 }
 
 // A new DC with the default objects selected, drawing on `surface`.

@@ -34,20 +34,24 @@ class ThreadObject final : public Waitable {
 // The object of the running thread when CreateThread made it (for ExitThread).
 thread_local ThreadObject* currentThread = nullptr;
 
-// Signals the end when the routine returns, and when ExitThread unwinds the thread.
+// Signals the thread's end. Made first on the thread, it is the last of its thread-locals
+// to go, so whoever waits for the end finds the thread's other state (its message queue)
+// already retired, whether the routine returned or ExitThread ended it.
 struct EndSignal {
   std::shared_ptr<ThreadObject> thread;
   ~EndSignal() {
+    if (!thread) return;
     auto lock = LockKernel();
     thread->ended = true;
     Notify();
   }
 };
+thread_local EndSignal endSignal;
 
 void* RunThread(void* start) {
-  EndSignal end{std::move(*static_cast<std::shared_ptr<ThreadObject>*>(start))};
+  endSignal.thread = std::move(*static_cast<std::shared_ptr<ThreadObject>*>(start));
   delete static_cast<std::shared_ptr<ThreadObject>*>(start);
-  ThreadObject& thread = *end.thread;
+  ThreadObject& thread = *endSignal.thread;
   currentThreadId = thread.id;
   currentThread = &thread;
   {

@@ -61,7 +61,7 @@ void LogEvent(std::u16string_view line) {
     std::lock_guard lock(ObserverLock());
     observer = Observer();
   }
-  if (observer) observer(std::u16string(line));
+  if (observer) observer(escaped);
 }
 
 void LogEventFields(std::initializer_list<std::u16string_view> fields) {

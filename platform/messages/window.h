@@ -37,6 +37,7 @@ class Window {
   LONG_PTR id = 0;
   LONG_PTR userData = 0;
   HINSTANCE instance = nullptr;
+  bool announced = false;  // its creation is logged: from now on text changes are too
   bool destroying = false;
 };
 
@@ -54,7 +55,7 @@ std::shared_ptr<WindowClass> FindClass(LPCWSTR nameOrAtom);
 // Runs the window's procedure on the calling thread; 0 when the window is gone.
 LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Replaces the window's text; a top-level window's change is logged.
+// Replaces the window's text; a change of an announced top-level window is logged.
 void SetText(Window& window, std::u16string text);
 // Copies the window's text into `buffer` of `maxChars` (terminator included), cut when it
 // does not fit; answers the characters copied.

@@ -143,7 +143,7 @@ void SetText(Window& window, std::u16string text) {
   bool logged;
   {
     std::lock_guard lock(WindowLock());
-    logged = !window.IsChildWindow() && window.text != text;
+    logged = window.announced && !window.IsChildWindow() && window.text != text;
     window.text = text;
   }
   if (logged) LogEventFields({u"title", HandleText(window.handle), text});
@@ -217,7 +217,13 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     return nullptr;
   }
   if (!window->IsChildWindow()) {
-    ce::LogEventFields({u"create", ce::messages::HandleText(handle), window->windowClass->name, window->text});
+    std::u16string title;
+    {
+      std::lock_guard lock(WindowLock());
+      title = window->text;
+      window->announced = true;
+    }
+    ce::LogEventFields({u"create", ce::messages::HandleText(handle), window->windowClass->name, title});
   }
   if (ce::messages::CallProcedure(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
     ce::messages::Destroy(window);

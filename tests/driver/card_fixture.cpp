@@ -16,7 +16,10 @@ MessageBoxes::MessageBoxes() {
     std::lock_guard guard(lock_);
     const std::u16string caption = line.substr(kPrefix.size(), tab - kPrefix.size());
     if (caption != kCaption) otherCaptions_.push_back(caption);
-    texts_.push_back(line.substr(tab + 1));
+    // Fields arrive with their line breaks written as \n.
+    std::u16string text = line.substr(tab + 1);
+    for (size_t at = 0; (at = text.find(u"\\n", at)) != std::u16string::npos; ++at) text.replace(at, 2, u"\n");
+    texts_.push_back(text);
   });
 }
 
@@ -44,10 +47,13 @@ std::vector<uint8_t> CapturedBytes(const std::string& path) {
 }
 
 void CardTest::SetUp() {
+  ResetCard();
+}
+
+void CardTest::ResetCard(ce::card::Settings settings) {
   static int serial = 0;
   capture_ = sandbox::HostPath("card-" + std::to_string(++serial) + ".txt");
-  ce::card::Settings settings;
-  settings.endpoint = "capture:" + capture_;
+  if (settings.endpoint.empty()) settings.endpoint = "capture:" + capture_;
   ce::card::Reset(settings);
 }
 

@@ -38,6 +38,9 @@ class CardTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Puts a new card in the socket; its output goes to a fresh capture file unless the
+  // settings name an endpoint.
+  void ResetCard(ce::card::Settings settings = {});
 
   std::string capture_;
   MessageBoxes boxes_;

@@ -3,6 +3,7 @@
 #include <ce/platform.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,12 @@ class EngineTest : public ::testing::Test {
  protected:
   static constexpr DWORD kStart = 1000;
 
+  // Each call starts afresh: a new player and panel, settings with "DeviceName" COM1: only,
+  // a new capture file and the clock at kStart.
   void SetUp() override {
+    player_.reset();
+    panel_ = std::make_unique<DisplayPanel>();
+    player_ = std::make_unique<Player>(window_, *panel_, playlist_);
     sandbox::Folder();
     RegDeleteKeyW(HKEY_CURRENT_USER, settings::kKeyPath);
     SettingsKey().WriteString(settings::kDeviceName, u"COM1:");
@@ -31,30 +37,33 @@ class EngineTest : public ::testing::Test {
   void UseSong(const smf::File& file) {
     const std::string name = "song-" + std::to_string(++songs_) + ".mid";
     smf::Save(sandbox::HostPath(name), smf::Build(file));
-    player_.SetCurrentPath(sandbox::DevicePath(name).c_str());
+    player().SetCurrentPath(sandbox::DevicePath(name).c_str());
   }
   // Loads the song and opens the port without a thread; the steps count from kStart.
   void Prepare(const smf::File& file) {
     UseSong(file);
-    ASSERT_TRUE(player_.PrepareStart());
-    player_.SequencerStart(GetTickCount());
+    ASSERT_TRUE(player().PrepareStart());
+    player().SequencerStart(GetTickCount());
   }
   // Runs a pass at every millisecond up to `tick`.
   void RunTo(DWORD tick) {
     while (GetTickCount() < tick) {
       ce::AdvanceVirtualClock(1);
-      player_.SequencerPass(GetTickCount());
+      player().SequencerPass(GetTickCount());
     }
   }
   std::vector<sandbox::Write> Writes() const { return sandbox::ReadCapture(capture_); }
 
+  DisplayPanel& panel() { return *panel_; }
+  Player& player() { return *player_; }
+
   MainWindow window_;
-  DisplayPanel panel_;
   Playlist playlist_;
-  Player player_{window_, panel_, playlist_};
   std::string capture_;
 
  private:
+  std::unique_ptr<DisplayPanel> panel_;
+  std::unique_ptr<Player> player_;
   static inline int captures_ = 0;
   static inline int songs_ = 0;
 };

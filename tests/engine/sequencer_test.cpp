@@ -8,7 +8,7 @@
 namespace {
 
 using smf::Hex;
-using Writes = std::vector<sandbox::Write>;
+using Log = std::vector<sandbox::Write>;
 
 class SequencerTest : public EngineTest {};
 
@@ -16,7 +16,7 @@ struct GoldenCase {
   const char* label;
   std::vector<std::vector<smf::Event>> tracks;
   DWORD runTo;
-  Writes expected;
+  Log expected;
   int32_t tempoRow;
 };
 
@@ -53,8 +53,8 @@ TEST_F(SequencerTest, GoldenLogs) {
     Prepare(file);
     RunTo(c.runTo);
     EXPECT_EQ(Writes(), c.expected) << c.label;
-    EXPECT_EQ(panel_.TempoRow(), c.tempoRow) << c.label;
-    player_.StopPlayback();
+    EXPECT_EQ(panel().TempoRow(), c.tempoRow) << c.label;
+    player().StopPlayback();
   }
 }
 
@@ -68,8 +68,8 @@ TEST_F(SequencerTest, TempoReadout) {
     SetUp();
     Prepare(OneTrack({smf::Meta(0, 0x51, Hex(c.bytes))}));
     RunTo(kStart + 1);
-    EXPECT_EQ(player_.LoadedSong().tempo, c.tempo) << c.bytes;
-    EXPECT_EQ(panel_.TempoRow(), c.row) << c.bytes;
+    EXPECT_EQ(player().LoadedSong().tempo, c.tempo) << c.bytes;
+    EXPECT_EQ(panel().TempoRow(), c.row) << c.bytes;
   }
 }
 
@@ -77,42 +77,42 @@ TEST_F(SequencerTest, LongStallsPlayOnlyTenMilliseconds) {
   Prepare(OneTrack({{0, "90 3C 64"}, {48, "90 3E 64"}, {48, "90 40 64"}}));  // counters 0, 50, 100
   for (DWORD tick : {1150u, 1230u, 1240u, 1241u}) {
     ce::AdvanceVirtualClock(tick - GetTickCount());
-    player_.SequencerPass(tick);
+    player().SequencerPass(tick);
   }
-  EXPECT_EQ(Writes(), (::Writes{{1150, "90 3C 64"}, {1230, "90 3E 64"}, {1241, "90 40 64"}}));
+  EXPECT_EQ(Writes(), (Log{{1150, "90 3C 64"}, {1230, "90 3E 64"}, {1241, "90 40 64"}}));
 }
 
 TEST_F(SequencerTest, GeneralMidiOnResetsVolumeAndExpressionOnly) {
   Prepare(OneTrack({{0, "B2 0A 20"}, smf::SysEx(0, Hex("7E 7F 09 02 F7")), {10, "B3 07 05"},
                     smf::SysEx(10, Hex("7E 7F 09 01 F7"))}));
   RunTo(kStart + 12);
-  EXPECT_EQ(panel_.volume[3], 5) << "General MIDI off is only sent";
+  EXPECT_EQ(panel().volume[3], 5) << "General MIDI off is only sent";
   RunTo(kStart + 30);
   for (int ch = 0; ch < DisplayPanel::kChannels; ++ch) {
-    EXPECT_EQ(panel_.volume[ch], 100);
-    EXPECT_EQ(panel_.expression[ch], 127);
+    EXPECT_EQ(panel().volume[ch], 100);
+    EXPECT_EQ(panel().expression[ch], 127);
   }
-  EXPECT_EQ(panel_.pan[2], 0x20);
-  EXPECT_EQ(panel_.ChannelRow(DisplayPanel::kVolume), 100);
-  EXPECT_EQ(panel_.ChannelRow(DisplayPanel::kExpression), 127);
+  EXPECT_EQ(panel().pan[2], 0x20);
+  EXPECT_EQ(panel().ChannelRow(DisplayPanel::kVolume), 100);
+  EXPECT_EQ(panel().ChannelRow(DisplayPanel::kExpression), 127);
   EXPECT_EQ(Writes().size(), 4u);
 }
 
 TEST_F(SequencerTest, MasterVolumeGoesOutOnceAtTheNextPass) {
-  player_.SetMasterVolume(100);  // while stopped: sent at the start
+  player().SetMasterVolume(100);  // while stopped: sent at the start
   Prepare(OneTrack({{0, "90 3C 64"}}));
   RunTo(1200);
-  player_.SetMasterVolume(20);
-  EXPECT_EQ(player_.WakeTick(), 1201u);
+  player().SetMasterVolume(20);
+  EXPECT_EQ(player().WakeTick(), 1201u);
   RunTo(1300);
-  EXPECT_EQ(Writes(), (::Writes{{1001, "F0 7F 7F 04 01 00 64 F7"}, {1001, "90 3C 64"}, {1201, "F0 7F 7F 04 01 00 14 F7"}}));
+  EXPECT_EQ(Writes(), (Log{{1001, "F0 7F 7F 04 01 00 64 F7"}, {1001, "90 3C 64"}, {1201, "F0 7F 7F 04 01 00 14 F7"}}));
 }
 
-LRESULT CALLBACK_Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+LRESULT TestWindowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
 
 TEST_F(SequencerTest, SongEndIsPostedOnceWhenTheLastTrackEnds) {
   WNDCLASSW windowClass = {};
-  windowClass.lpfnWndProc = CALLBACK_Proc;
+  windowClass.lpfnWndProc = TestWindowProc;
   windowClass.lpszClassName = u"SequencerTestWindow";
   RegisterClassW(&windowClass);
   window_.window = CreateWindowExW(0, u"SequencerTestWindow", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
@@ -142,7 +142,7 @@ TEST_F(SequencerTest, SongEndIsPostedOnceWhenTheLastTrackEnds) {
 TEST_F(SequencerTest, DataThatEndInsideAnEventEndTheTrack) {
   const struct {
     const char* body;
-    Writes expected;
+    Log expected;
   } cases[] = {
       {"", {}},
       {"00 90 3C", {}},
@@ -161,8 +161,8 @@ TEST_F(SequencerTest, DataThatEndInsideAnEventEndTheTrack) {
     Prepare(file);
     RunTo(1100);
     EXPECT_EQ(Writes(), c.expected) << c.body;
-    EXPECT_EQ(player_.LoadedSong().endedTrackCount, 1) << c.body;
-    EXPECT_EQ(player_.LoadedSong().tempo, Song::kDefaultTempo) << c.body;
+    EXPECT_EQ(player().LoadedSong().endedTrackCount, 1) << c.body;
+    EXPECT_EQ(player().LoadedSong().tempo, Song::kDefaultTempo) << c.body;
   }
 }
 
@@ -181,14 +181,11 @@ TEST_F(SequencerTest, NoteOnsRaiseTheLevelByVelocityVolumeAndExpression) {
   };
   for (const auto& c : cases) {
     SetUp();
-    panel_.volume[0] = -1;
-    panel_.expression[0] = 127;
-    panel_.level[0] = 0;
     std::vector<smf::Event> events;
     for (const char* e : c.events) events.emplace_back(0, e);
     Prepare(OneTrack(events));
     RunTo(kStart + 1);
-    EXPECT_EQ(panel_.level[0], c.level) << c.events.back();
+    EXPECT_EQ(panel().level[0], c.level) << c.events.back();
   }
 }
 
@@ -210,18 +207,10 @@ TEST_F(SequencerTest, MetersFallByTheSettings) {
   for (const auto& c : cases) {
     SetUp();
     c.settings();
-    Player player(window_, panel_, playlist_);  // fresh step counters
-    panel_.level[0] = 0;
-    UseSong(OneTrack({{0, "B0 07 7F"}, {0, "90 3C 7F"}}));
-    player.SetCurrentPath(player_.CurrentPath());
-    ASSERT_TRUE(player.PrepareStart());
-    player.SequencerStart(GetTickCount());
+    Prepare(OneTrack({{0, "B0 07 7F"}, {0, "90 3C 7F"}}));
     for (const auto& [tick, level] : c.levels) {
-      while (GetTickCount() < tick) {
-        ce::AdvanceVirtualClock(1);
-        player.SequencerPass(GetTickCount());
-      }
-      EXPECT_EQ(panel_.level[0], level) << c.label << " at " << tick;
+      RunTo(tick);
+      EXPECT_EQ(panel().level[0], level) << c.label << " at " << tick;
     }
   }
 }
@@ -237,16 +226,9 @@ TEST_F(SequencerTest, SuspendGuardResetsTheIdleTimer) {
     SetUp();
     SettingsKey().WriteDword(settings::kSuspend, c.suspend);
     SystemParametersInfoW(SPI_SETBATTERYIDLETIMEOUT, c.batterySeconds, nullptr, 0);
-    Player player(window_, panel_, playlist_);
-    UseSong(OneTrack({}));
-    player.SetCurrentPath(player_.CurrentPath());
-    ASSERT_TRUE(player.PrepareStart());
-    player.SequencerStart(GetTickCount());
+    Prepare(OneTrack({}));
     const uint64_t before = ce::IdleTimerResetCount();
-    for (DWORD i = 0; i < c.steps; ++i) {
-      ce::AdvanceVirtualClock(1);
-      player.SequencerPass(GetTickCount());
-    }
+    RunTo(kStart + c.steps);
     EXPECT_EQ(ce::IdleTimerResetCount() - before, c.resets) << c.suspend << " " << c.batterySeconds << " " << c.steps;
   }
 }
@@ -264,17 +246,15 @@ TEST_F(SequencerTest, WakeTicksMissNothing) {
   const DWORD end = 6000;
   Prepare(file);
   RunTo(end);
-  const Writes everyMillisecond = Writes();
-  const int32_t scroll = panel_.titleScrollPosition;
-  std::vector<int32_t> levels(panel_.level.begin(), panel_.level.end());
-  player_.StopPlayback();
+  const Log everyMillisecond = Writes();
+  const int32_t scroll = panel().titleScrollPosition;
+  std::vector<int32_t> levels(panel().level.begin(), panel().level.end());
+  player().StopPlayback();
 
   SetUp();
-  DisplayPanel panel;
-  Player player(window_, panel, playlist_);
-  player.SetCurrentPath(player_.CurrentPath());
-  ASSERT_TRUE(player.PrepareStart());
-  player.SequencerStart(GetTickCount());
+  Prepare(file);
+  Player& player = this->player();
+  DisplayPanel& panel = this->panel();
   int passes = 0;
   for (DWORD tick = player.WakeTick(); tick <= end; tick = player.WakeTick()) {
     ASSERT_LE(tick - GetTickCount(), 50u);

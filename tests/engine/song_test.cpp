@@ -211,11 +211,12 @@ TEST(SongTest, TitleComesFromTheFirstTrackOrTheFileName) {
 }
 
 TEST(SongTest, TitleOfATextCutOffByTheEndOfTheFile) {
-  // A name event whose length runs past the file, ending inside a double-byte character.
+  // A name event whose length runs past the file, ending inside a double-byte character:
+  // what the file holds is converted, the cut character as a replacement.
   const Loaded loaded = Load(Hex("4D 54 68 64 00 00 00 06 00 00 00 01 01 E0 4D 54 72 6B 00 00 00 09 "
                                  "00 FF 03 0A 83 65 83 58 83"));
   EXPECT_TRUE(loaded.ok);
-  EXPECT_EQ(loaded.title, u"テス");
+  EXPECT_EQ(loaded.title, u"テス\uFFFD");
 }
 
 TEST(SongTest, ActiveListPrefixesItsPosition) {

@@ -59,7 +59,8 @@ TEST_F(KernelClock, VirtualClockEndsTimedWaitsAndSignalsStillWakeAtOnce) {
   HANDLE timesOut = CreateThread(nullptr, 0, wait, nullptr, 0, nullptr);
   Settle();
   ce::AdvanceVirtualClock(99);
-  EXPECT_EQ(WaitForSingleObject(timesOut, 50), WAIT_TIMEOUT) << "the real clock does not end it";
+  Settle();
+  EXPECT_EQ(WaitForSingleObject(timesOut, 0), WAIT_TIMEOUT) << "real time passing does not end it";
   ce::AdvanceVirtualClock(1);
   EXPECT_EQ(WaitForSingleObject(timesOut, INFINITE), WAIT_OBJECT_0);
   DWORD result = 0;

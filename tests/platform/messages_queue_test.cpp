@@ -5,6 +5,7 @@
 #include <atomic>
 #include <vector>
 
+#include "ce/files.h"
 #include "ce/messages.h"
 #include "ce/threads.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ce/events.h"
+#include "ce/files.h"
 #include "ce/messages.h"
 #include "ce/text.h"
 #include "ce/threads.h"
@@ -262,7 +263,7 @@ TEST_F(MessagesWindows, EventLogLines) {
   for (std::string line; std::getline(log, line);) lines.push_back(line);
   EXPECT_EQ(lines, expected);
   ASSERT_EQ(observed.size(), expected.size());
-  EXPECT_EQ(observed[2], u"messagebox\tエラー\t一行目\n二行目\\tタブ") << "the observer sees line breaks as they are";
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(ce::Utf8FromUtf16(observed[i]), expected[i]);
   unlink(path);
 }
 

@@ -82,21 +82,21 @@ TEST(SynthStream, WritesSplitAnywhereGiveWholeMessages) {
 }
 
 TEST(SynthStream, OversizeSystemExclusiveIsDroppedWhole) {
+  const auto sysEx = [](size_t bodyBytes, uint8_t fill) {
+    std::vector<uint8_t> message(bodyBytes + 2, fill);
+    message.front() = 0xF0;
+    message.back() = 0xF7;
+    return message;
+  };
   MidiStreamParser parser;
   Recorder recorder;
-  std::vector<uint8_t> longMessage(MidiStreamParser::kMaxSysExBody + 2, 0x11);
-  longMessage.front() = 0xF0;
-  longMessage.back() = 0xF7;
-  parser.Feed(longMessage, recorder);
-
-  std::vector<uint8_t> longest(MidiStreamParser::kMaxSysExBody + 2, 0x22);
-  longest.front() = 0xF0;
-  longest.push_back(0xF7);
-  parser.Feed(longest, recorder);
+  parser.Feed(sysEx(MidiStreamParser::kMaxSysExBody + 1, 0x11), recorder);
+  parser.Feed(sysEx(MidiStreamParser::kMaxSysExBody, 0x22), recorder);
   const uint8_t masterVolume[] = {0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x20, 0xF7};
   parser.Feed(masterVolume, recorder);
 
   ASSERT_EQ(recorder.lines.size(), 2u);  // the longest body that fits, then the next message
+  EXPECT_EQ(recorder.lines[0].substr(0, 8), "F0 22 22");
   EXPECT_EQ(recorder.lines[0].size(), 2 + 3 * MidiStreamParser::kMaxSysExBody);
   EXPECT_EQ(recorder.lines[1], "F0 7F 7F 04 01 00 20");
 }

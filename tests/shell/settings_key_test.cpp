@@ -111,7 +111,7 @@ TEST_F(SettingsKeyTest, StringsMustFitTwelveBytesWithTerminator) {
       {"empty", REG_SZ, std::u16string(u"\0", 1), u""},
       {"six characters", REG_SZ, std::u16string(u"COM10:\0", 7), nullptr},
       {"six without terminator", REG_SZ, u"COM10:", nullptr},
-      {"not a string", REG_DWORD, u"\x0001\x0000", nullptr},
+      {"not a string", REG_DWORD, std::u16string(u"\x0001\x0000", 2), nullptr},
   };
   for (const Stored& c : cases) {
     SCOPED_TRACE(c.what);

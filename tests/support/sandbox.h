@@ -3,6 +3,7 @@
 // for capture endpoints (CE_COMn=capture:FILE).
 #pragma once
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@ struct Write {
   uint32_t tick;
   std::string hex;  // "90 3C 7F"
   bool operator==(const Write&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Write& w) { return out << w.tick << " " << w.hex; }
 };
 // The writes recorded in a capture file, in order; none when it does not exist.
 std::vector<Write> ReadCapture(const std::string& hostPath);

@@ -23,7 +23,7 @@ namespace ce {
 void LogEvent(std::u16string_view line);
 // Logs the fields joined by tabs, tabs inside them escaped.
 void LogEventFields(std::initializer_list<std::u16string_view> fields);
-// In-process observer for tests, called with each line as logged (before its line breaks
-// are escaped); an empty function removes it.
+// In-process observer for tests, called with each line as the file gets it (escaped, without
+// the final line break); an empty function removes it.
 void SetEventObserver(std::function<void(const std::u16string&)> observer);
 }  // namespace ce

@@ -1,0 +1,121 @@
+// Playback control with the real sequencer thread on the virtual clock.
+#include <chrono>
+#include <thread>
+
+#include "engine_fixture.h"
+
+namespace {
+
+using Log = std::vector<sandbox::Write>;
+
+class PlaybackTest : public EngineTest {
+ protected:
+  // Waits (in real time) until the capture holds `count` writes.
+  Log WaitForWrites(size_t count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    Log log = Writes();
+    while (log.size() < count && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      log = Writes();
+    }
+    return log;
+  }
+  // Moves the clock to `tick` and waits until the thread has written `count` writes.
+  Log AdvanceTo(DWORD tick, size_t count) {
+    ce::AdvanceVirtualClock(tick - GetTickCount());
+    return WaitForWrites(count);
+  }
+  static Log ControlChanges(DWORD tick, std::initializer_list<const char*> perChannel) {
+    Log log;
+    for (const char* message : perChannel) {
+      for (int ch = 0; ch < 16; ++ch) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        log.push_back({tick, std::string("B") + kHex[ch] + " " + message});
+      }
+    }
+    return log;
+  }
+  static Log Reset(DWORD tick) {
+    Log log = ControlChanges(tick, {"78 00"});
+    for (int ch = 0; ch < 16; ++ch) {
+      const Log pair = ControlChanges(tick, {"79 00", "0B 7F"});
+      log.push_back(pair[ch]);
+      log.push_back(pair[16 + ch]);
+    }
+    return log;
+  }
+  static Log Join(Log a, const Log& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  }
+
+  const smf::File song_ = OneTrack({{0, "90 3C 64"}, {48, "90 3E 64"}, {4800, "80 3C 00"}});
+};
+
+TEST_F(PlaybackTest, StartPlaysOnTheThreadAndStopSilencesResetsAndCloses) {
+  UseSong(song_);
+  panel().level[5] = 20;
+  ASSERT_TRUE(player().StartPlayback());
+  EXPECT_TRUE(player().IsPlaying());
+  AdvanceTo(1001, 1);
+  AdvanceTo(1051, 2);
+  ce::AdvanceVirtualClock(9);
+  player().StopPlayback();
+  EXPECT_FALSE(player().IsPlaying());
+  EXPECT_FALSE(player().Port().IsOpen());
+  EXPECT_EQ(Writes(), Join({{1001, "90 3C 64"}, {1051, "90 3E 64"}}, Reset(1060)));
+  EXPECT_EQ(panel().level[5], 0);
+  player().AllSoundOff();
+  EXPECT_EQ(Writes().size(), 2u + 48u) << "a closed port drops sends";
+}
+
+TEST_F(PlaybackTest, PauseCutsTheSoundAndResumeContinuesWhereItStopped) {
+  UseSong(song_);
+  ASSERT_TRUE(player().StartPlayback());
+  AdvanceTo(1001, 1);
+  ce::AdvanceVirtualClock(20);
+  player().PausePlayback();
+  EXPECT_TRUE(player().Port().IsOpen());
+  ce::AdvanceVirtualClock(5000);
+  player().ResumePlayback();
+  const Log log = AdvanceTo(6051, 18);
+  EXPECT_EQ(log, Join(Join({{1001, "90 3C 64"}}, ControlChanges(1021, {"78 00"})), {{6051, "90 3E 64"}}));
+  player().StopPlayback();
+}
+
+TEST_F(PlaybackTest, MasterVolumeWakesTheThreadAndWaitsForTheStartWhenStopped) {
+  UseSong(song_);
+  player().SetMasterVolume(90);
+  ASSERT_TRUE(player().StartPlayback());
+  AdvanceTo(1001, 2);
+  ce::AdvanceVirtualClock(29);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the thread sleeps towards 1051
+  player().SetMasterVolume(64);
+  const Log log = AdvanceTo(1031, 3);
+  EXPECT_EQ(log, (Log{{1001, "F0 7F 7F 04 01 00 5A F7"}, {1001, "90 3C 64"}, {1031, "F0 7F 7F 04 01 00 40 F7"}}));
+  player().StopPlayback();
+}
+
+TEST_F(PlaybackTest, FailedStartsAreReportedInMessageBoxes) {
+  std::vector<std::u16string> boxes;
+  ce::SetEventObserver([&](const std::u16string& line) {
+    if (line.starts_with(u"messagebox")) boxes.push_back(line);
+  });
+  player().SetCurrentPath(u"\\missing.mid");
+  EXPECT_FALSE(player().StartPlayback());
+
+  SettingsKey().WriteString(settings::kDeviceName, u"SSS1:");
+  UseSong(song_);
+  EXPECT_FALSE(player().StartPlayback());
+  ce::SetEventObserver(nullptr);
+
+  EXPECT_EQ(boxes, (std::vector<std::u16string>{
+                       u"messagebox\t\\missing.mid\tMIDIファイルが開けません",
+                       u"messagebox\tｿﾌﾄｼﾝｾｻｲｻﾞについて\tUnderDeveloping...\\n完成までもうしばらくお待ちください",
+                       u"messagebox\tエラー\tデバイスをオープンできません",
+                   }));
+  player().StopPlayback();
+  EXPECT_FALSE(player().IsPlaying());
+}
+
+}  // namespace

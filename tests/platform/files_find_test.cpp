@@ -1,0 +1,124 @@
+// Folder search: host order, patterns without regard to case, folders and sizes.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "ce/files.h"
+#include "ce/text.h"
+
+namespace fs = std::filesystem;
+
+class FindTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/files-find-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    setenv("CE_ROOT", root_.c_str(), 1);
+    fs::create_directories(root_ / "Music" / "Sub.mid");
+    for (const char* name : {"b.mid", "A.MID", "c.Mid", "notes.txt", "d.midi", "曲.mid"}) {
+      std::ofstream(root_ / "Music" / name) << name;
+    }
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Names in the order the search gives them, folders marked with a trailing "/".
+  std::vector<std::string> Find(const char16_t* pattern) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(pattern, &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+      std::string name = ce::Utf8FromUtf16(data.cFileName);
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) name += "/";
+      else EXPECT_EQ(data.nFileSizeLow, ce::Utf8FromUtf16(data.cFileName).size());  // each file holds its name
+      names.push_back(name);
+    } while (FindNextFileW(find, &data));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    EXPECT_TRUE(FindClose(find));
+    return names;
+  }
+
+  // The host's own listing order, filtered.
+  std::vector<std::string> HostOrder(const std::vector<std::string>& wanted) {
+    std::vector<std::string> names;
+    DIR* dir = opendir((root_ / "Music").c_str());
+    while (const dirent* entry = readdir(dir)) {
+      for (const std::string& w : wanted) {
+        if (w == entry->d_name || w == std::string(entry->d_name) + "/") names.push_back(w);
+      }
+    }
+    closedir(dir);
+    return names;
+  }
+  fs::path root_;
+};
+
+TEST_F(FindTest, PatternsMatchWithoutCaseInHostOrder) {
+  const struct {
+    const char16_t* pattern;
+    std::vector<std::string> names;
+  } cases[] = {
+      {u"\\Music\\*.mid", {"b.mid", "A.MID", "c.Mid", "曲.mid", "Sub.mid/"}},
+      {u"\\music\\*.MID", {"b.mid", "A.MID", "c.Mid", "曲.mid", "Sub.mid/"}},
+      {u"\\Music\\*", {"b.mid", "A.MID", "c.Mid", "notes.txt", "d.midi", "曲.mid", "Sub.mid/"}},
+      {u"\\Music\\*.*", {"b.mid", "A.MID", "c.Mid", "notes.txt", "d.midi", "曲.mid", "Sub.mid/"}},
+      {u"\\Music\\?.mid", {"b.mid", "A.MID", "c.Mid", "曲.mid"}},
+      {u"\\Music\\NOTES.txt", {"notes.txt"}},
+      {u"\\*", {"Music/"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ce::Utf8FromUtf16(c.pattern));
+    const auto found = Find(c.pattern);
+    if (c.pattern == std::u16string_view(u"\\*")) {
+      EXPECT_EQ(found, c.names);
+    } else {
+      EXPECT_EQ(found, HostOrder(c.names));
+    }
+  }
+}
+
+TEST_F(FindTest, NothingFound) {
+  const struct {
+    const char16_t* pattern;
+    DWORD error;
+  } cases[] = {
+      {u"\\Music\\*.dkq", ERROR_FILE_NOT_FOUND},
+      {u"\\Nowhere\\*.mid", ERROR_PATH_NOT_FOUND},
+      {u"\\..\\*", ERROR_PATH_NOT_FOUND},
+      {u"*.mid", ERROR_PATH_NOT_FOUND},
+  };
+  WIN32_FIND_DATAW data;
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindFirstFileW(c.pattern, &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), c.error) << ce::Utf8FromUtf16(c.pattern);
+  }
+}
+
+TEST_F(FindTest, UnrepresentableNamesAreSkipped) {
+  fs::remove_all(root_ / "Music");
+  fs::create_directory(root_ / "Odd");
+  for (const char* name : {"back\\slash.mid", "bad\xFF.mid", "fine.mid"}) std::ofstream(root_ / "Odd" / name) << "";
+  fs::create_symlink(root_ / "gone", root_ / "Odd" / "broken.mid");
+  EXPECT_EQ(Find(u"\\Odd\\*"), std::vector<std::string>{"fine.mid"});
+}
+
+TEST_F(FindTest, SearchHandlesAreTheirOwnKind) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(u"\\Music\\*", &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  char byte;
+  DWORD done;
+  EXPECT_FALSE(ReadFile(find, &byte, 1, &done, nullptr));
+  HANDLE file = CreateFileW(u"\\Music\\b.mid", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_FALSE(FindNextFileW(file, &data));
+  EXPECT_FALSE(FindClose(file));
+  EXPECT_TRUE(CloseHandle(file));
+  EXPECT_TRUE(FindClose(find));
+  EXPECT_FALSE(FindNextFileW(find, &data));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}

@@ -1,0 +1,220 @@
+// The sound module end to end: bytes written to its endpoint, rendered to a WAV file, and the
+// file's samples measured.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <thread>
+#include <vector>
+
+#include "../../platform/synth/synth_endpoint.h"
+#include "../../platform/synth/wav_renderer.h"
+
+namespace ce::synth {
+namespace {
+
+constexpr int kRate = SoundModule::kSampleRate;
+using Bytes = std::vector<uint8_t>;
+
+uint32_t Get32(const std::vector<uint8_t>& file, size_t at) {
+  return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | static_cast<uint32_t>(file[at + 3]) << 24;
+}
+
+// The interleaved samples of a renderer's WAV file, after checking that its header describes
+// 16-bit stereo PCM at 44.1 kHz and agrees with the file's length.
+std::vector<int16_t> ReadWav(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+  if (file.size() < 44) {
+    ADD_FAILURE() << "no WAV header";
+    return {};
+  }
+  EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
+  EXPECT_EQ(std::string(file.begin() + 8, file.begin() + 16), "WAVEfmt ");
+  EXPECT_EQ(Get32(file, 20), 0x00020001u);  // PCM, two channels
+  EXPECT_EQ(Get32(file, 24), static_cast<uint32_t>(kRate));
+  EXPECT_EQ(Get32(file, 32), 0x00100004u);  // 4 bytes a frame, 16 bits a sample
+  EXPECT_EQ(std::string(file.begin() + 36, file.begin() + 40), "data");
+  const uint32_t dataBytes = Get32(file, 40);
+  EXPECT_EQ(Get32(file, 4), dataBytes + 36);
+  EXPECT_LE(dataBytes, file.size() - 44);  // a growing file may already hold more
+  std::vector<int16_t> samples(dataBytes / 2);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<int16_t>(file[44 + 2 * i] | file[45 + 2 * i] << 8);
+  }
+  return samples;
+}
+
+// Root mean square of both channels between two times in milliseconds.
+double Rms(const std::vector<int16_t>& samples, int fromMs, int toMs) {
+  const size_t from = static_cast<size_t>(fromMs) * kRate / 1000 * 2;
+  const size_t to = std::min(samples.size(), static_cast<size_t>(toMs) * kRate / 1000 * 2);
+  if (from >= to) return 0;
+  double sum = 0;
+  for (size_t i = from; i < to; ++i) sum += double(samples[i]) * samples[i];
+  return std::sqrt(sum / static_cast<double>(to - from));
+}
+
+// Every test renders by hand: the same parsing and synthesis as the real-time thread, at the
+// speed the machine allows and with exact timing. The module (slow to load) serves the whole
+// suite; each test starts from a System Reset and a settled silence.
+class SynthRender : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = std::filesystem::temp_directory_path() / ("synth_render." + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+    ::setenv("CE_STATE", folder_.c_str(), 1);
+    ::setenv("CE_ROOT", folder_.c_str(), 1);
+    module_ = SoundModule::Create(FindSoundFont());
+  }
+  static void TearDownTestSuite() {
+    module_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  void SetUp() override {
+    ASSERT_TRUE(module_) << "no General MIDI soundfont (tools/install-deps installs one)";
+    endpoint_ = OpenSynthEndpoint(module_);
+    renderer_ = WavRenderer::Create(module_, (folder_ / "settle.wav").string());
+    Send({{0xFF}});
+    Play(1000);
+    renderer_ = WavRenderer::Create(module_, (folder_ / "song.wav").string());
+    ASSERT_TRUE(renderer_);
+    now_ = 0;
+  }
+
+  // Each list is one write.
+  void Send(std::initializer_list<Bytes> writes) {
+    for (const Bytes& bytes : writes) ASSERT_EQ(endpoint_->Write(bytes.data(), bytes.size()), bytes.size());
+  }
+  void Play(int ms) {
+    renderer_->Render(ms * kRate / 1000);
+    now_ += ms;
+  }
+  // What the player sends at a stop: sound off, then controllers reset, on every channel.
+  void StopAllChannels() {
+    for (uint8_t status = 0xB0; status <= 0xBF; ++status) Send({{status, 120, 0}});
+    for (uint8_t status = 0xB0; status <= 0xBF; ++status) Send({{status, 121, 0}, {status, 11, 127}});
+  }
+  std::vector<int16_t> Finish() {
+    renderer_.reset();
+    return ReadWav(folder_ / "song.wav");
+  }
+
+  static inline std::filesystem::path folder_;
+  static inline std::shared_ptr<SoundModule> module_;
+  std::unique_ptr<WavRenderer> renderer_;
+  std::unique_ptr<Endpoint> endpoint_;
+  int now_ = 0;  // milliseconds rendered
+};
+
+TEST_F(SynthRender, LevelFollowsTheNotesAndAllSoundOffSilences) {
+  Send({{0xF0, 0x7E, 0x7F}, {0x09, 0x01, 0xF7}});               // GM System On, split
+  Send({{0xC0, 0x00}, {0x90, 0x3C}, {0x64, 0x40, 0x64}, {0x43}, {0x64}});  // piano chord, running status
+  Play(500);
+  Send({{0x3C, 0x00, 0x40}, {0x00, 0x43, 0x00}});               // note offs as velocity 0
+  Play(1500);
+  Send({{0xC1, 0x10, 0x91, 0x48, 0x64}});                       // an organ holds its note
+  Play(500);
+  StopAllChannels();
+  Play(1000);
+
+  const std::vector<int16_t> samples = Finish();
+  ASSERT_EQ(samples.size(), static_cast<size_t>(now_) * kRate / 1000 * 2);
+  const double chord = Rms(samples, 0, 500);
+  const double released = Rms(samples, 1500, 2000);
+  const double organ = Rms(samples, 2100, 2500);
+  const double stopped = Rms(samples, 3000, 3500);
+  EXPECT_GT(chord, 300);
+  EXPECT_LT(released, chord / 10);
+  EXPECT_GT(organ, chord / 4);
+  EXPECT_LT(stopped, organ / 100);
+}
+
+// The same note played at each master volume in turn, so that only the volume differs.
+TEST_F(SynthRender, MasterVolumeScalesTheLevel) {
+  std::vector<int> windows;
+  for (const uint8_t volume : {127, 32, 127}) {
+    Send({{0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, volume, 0xF7}, {0xC0, 19, 0x90, 0x48, 0x64}});
+    Play(400);
+    windows.push_back(now_);
+    StopAllChannels();
+    Play(1000);
+  }
+  const std::vector<int16_t> samples = Finish();
+  const double full = Rms(samples, windows[0] - 300, windows[0]);
+  const double low = Rms(samples, windows[1] - 300, windows[1]);
+  const double fullAgain = Rms(samples, windows[2] - 300, windows[2]);
+  EXPECT_GT(full, 300);
+  EXPECT_LT(low, full * 0.35);
+  EXPECT_GT(low, full * 0.01);
+  EXPECT_NEAR(fullAgain, full, full * 0.15);
+}
+
+// A muted channel sounds again after the reset that undoes its mute.
+TEST_F(SynthRender, ResetMessagesRestoreTheChannel) {
+  struct ResetCase {
+    const char* name;
+    Bytes mute;
+    Bytes reset;
+  };
+  const ResetCase cases[] = {
+      {"reset all controllers restores expression", {0xB0, 11, 0}, {0xB0, 121, 0}},
+      {"GM System On restores volume", {0xB0, 7, 0}, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}},
+  };
+  std::vector<int> windows;
+  for (const ResetCase& c : cases) {
+    Send({c.mute, {0x90, 0x48, 0x64}});
+    Play(400);
+    windows.push_back(now_);
+    Send({c.reset, {0x90, 0x4C, 0x64}});  // a reset may end the notes that sound
+    Play(400);
+    windows.push_back(now_);
+    StopAllChannels();
+    Play(1000);
+  }
+  const std::vector<int16_t> samples = Finish();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const double muted = Rms(samples, windows[2 * i] - 300, windows[2 * i]);
+    const double restored = Rms(samples, windows[2 * i + 1] - 300, windows[2 * i + 1]);
+    EXPECT_GT(restored, 100);
+    EXPECT_LT(muted, restored / 100);
+  }
+}
+
+// Garbage on the line (cut and oversize system exclusive, stray data, noise) is survived, and
+// the module plays normally once it has been reset.
+TEST_F(SynthRender, MalformedStreamsLeaveTheModuleWorking) {
+  Send({{0xF0, 0x7E, 0x7F, 0x09}, {0x90, 0x3C, 0x64}});  // system exclusive cut by a status
+  Bytes oversize(3 * MidiStreamParser::kMaxSysExBody, 0x7F);
+  oversize.front() = 0xF0;
+  oversize.back() = 0xF7;
+  Send({oversize, {0x3C, 0x00, 0x12, 0x34}});
+  uint32_t seed = 12345;
+  for (int write = 0; write < 2000; ++write) {
+    Bytes noise(1 + write % 37);
+    for (uint8_t& byte : noise) {
+      seed = seed * 1664525u + 1013904223u;
+      byte = static_cast<uint8_t>(seed >> 24);
+    }
+    Send({noise});
+    Play(2);
+  }
+  Send({{0xF7, 0xFF}});  // end any system exclusive, then System Reset
+  Play(1000);
+  const int quietEnd = now_;
+  Send({{0xC0, 0x10, 0x90, 0x48, 0x64}});
+  Play(400);
+  const std::vector<int16_t> samples = Finish();
+  EXPECT_LT(Rms(samples, quietEnd - 300, quietEnd), 5);
+  EXPECT_GT(Rms(samples, now_ - 300, now_), 300);
+}
+
+}  // namespace
+}  // namespace ce::synth
