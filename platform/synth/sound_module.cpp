@@ -101,7 +101,9 @@ void SoundModule::SystemExclusive(std::span<const uint8_t> body) {
 
 void SoundModule::RealTime(uint8_t byte) {
   if (byte != 0xFF) return;
+  // FluidSynth's reset leaves released notes sounding; power-on state is silent.
   fluid_synth_system_reset(synth_);
+  fluid_synth_all_sounds_off(synth_, -1);
   SetMasterVolume(16383);
 }
 

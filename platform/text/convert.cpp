@@ -38,11 +38,12 @@ class Descriptors {
 
 thread_local Descriptors descriptors;
 
-bool IsHighSurrogate(std::string_view input, size_t unitBytes) {
+// Whether the input starts with a whole surrogate pair (a character beyond U+FFFF).
+bool StartsWithPair(std::string_view input, size_t unitBytes) {
   if (unitBytes != 2 || input.size() < 4) return false;
-  char16_t unit;
-  std::memcpy(&unit, input.data(), 2);
-  return unit >= 0xD800 && unit <= 0xDBFF;
+  char16_t units[2];
+  std::memcpy(units, input.data(), 4);
+  return units[0] >= 0xD800 && units[0] <= 0xDBFF && units[1] >= 0xDC00 && units[1] <= 0xDFFF;
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ std::optional<Converted> Convert(const char* from, const char* to, std::string_v
     if (!replacement) return std::nullopt;
     // Step over the offending unit (a whole pair for a surrogate pair without a mapping);
     // an incomplete sequence at the end is replaced as a whole.
-    const size_t skip = error == EINVAL ? input.size() : IsHighSurrogate(input, unitBytes) ? 2 * unitBytes : unitBytes;
+    const size_t skip = error == EINVAL ? input.size() : StartsWithPair(input, unitBytes) ? 2 * unitBytes : unitBytes;
     input.remove_prefix(std::min(skip, input.size()));
     if (out.size() - used < replacement->size()) out.resize(out.size() * 2 + replacement->size());
     std::memcpy(out.data() + used, replacement->data(), replacement->size());

@@ -120,7 +120,9 @@ TEST_F(DeviceManagerTest, UnloadReleasesTheCardOnceClosed) {
 }
 
 TEST_F(DeviceManagerTest, NoDeviceWithoutACard) {
-  ResetCard({.endpoint = "none"});
+  ce::card::Settings settings;
+  settings.endpoint = "none";
+  ResetCard(settings);
   std::shared_ptr<ce::files::Stream> device;
   EXPECT_EQ(Open(device), ERROR_DEVICE_NOT_AVAILABLE);
   EXPECT_EQ(ce::cards::OpenStreamDevice(u"TGX2:", GENERIC_WRITE, device), ERROR_DEVICE_NOT_AVAILABLE);

@@ -163,7 +163,9 @@ TEST_F(DriverTest, InitBindsTheCardAndBringsItUp) {
 }
 
 TEST_F(DriverTest, RegistersFollowTheMappedStride) {
-  ResetCard({.stride = 4});
+  ce::card::Settings settings;
+  settings.stride = 4;
+  ResetCard(settings);
   ASSERT_NE(Init(), 0u);
   EXPECT_TRUE(ce::card::Inspect().passThrough);
   ASSERT_EQ(ce::card::Accesses().size(), 21u);
@@ -171,7 +173,9 @@ TEST_F(DriverTest, RegistersFollowTheMappedStride) {
 }
 
 TEST_F(DriverTest, SocketComesFromTheScktValue) {
-  ResetCard({.socket = {1, 0}});
+  ce::card::Settings settings;
+  settings.socket = {1, 0};
+  ResetCard(settings);
   const std::vector<BYTE> sckt = {1, 0};
   WriteActiveKey(&sckt);
   ASSERT_NE(Init(), 0u);
@@ -215,7 +219,9 @@ TEST_F(DriverTest, ChoosesTheFirstEntryWithRoomForEveryRegister) {
       const auto index = static_cast<UCHAR>(table.size() + 1);
       table.push_back({index, 1, {length}, {0x300 + 0x20u * index}});
     }
-    ResetCard({.table = table});
+    ce::card::Settings settings;
+    settings.table = table;
+    ResetCard(settings);
     const DWORD_PTR device = Init();
     const ce::card::Snapshot card = ce::card::Inspect();
     if (c.window == 0) {

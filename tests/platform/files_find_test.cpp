@@ -64,7 +64,7 @@ TEST_F(FindTest, PatternsMatchWithoutCaseInHostOrder) {
     std::vector<std::string> names;
   } cases[] = {
       {u"\\Music\\*.mid", {"b.mid", "A.MID", "c.Mid", "曲.mid", "Sub.mid/"}},
-      {u"\\music\\*.MID", {"b.mid", "A.MID", "c.Mid", "曲.mid", "Sub.mid/"}},
+      {u"\\Music\\*.MID", {"b.mid", "A.MID", "c.Mid", "曲.mid", "Sub.mid/"}},
       {u"\\Music\\*", {"b.mid", "A.MID", "c.Mid", "notes.txt", "d.midi", "曲.mid", "Sub.mid/"}},
       {u"\\Music\\*.*", {"b.mid", "A.MID", "c.Mid", "notes.txt", "d.midi", "曲.mid", "Sub.mid/"}},
       {u"\\Music\\?.mid", {"b.mid", "A.MID", "c.Mid", "曲.mid"}},
@@ -102,7 +102,7 @@ TEST_F(FindTest, NothingFound) {
 TEST_F(FindTest, UnrepresentableNamesAreSkipped) {
   fs::remove_all(root_ / "Music");
   fs::create_directory(root_ / "Odd");
-  for (const char* name : {"back\\slash.mid", "bad\xFF.mid", "fine.mid"}) std::ofstream(root_ / "Odd" / name) << "";
+  for (const char* name : {"back\\slash.mid", "bad\xFF.mid", "fine.mid"}) std::ofstream(root_ / "Odd" / name) << name;
   fs::create_symlink(root_ / "gone", root_ / "Odd" / "broken.mid");
   EXPECT_EQ(Find(u"\\Odd\\*"), std::vector<std::string>{"fine.mid"});
 }

@@ -88,7 +88,9 @@ TEST_F(FilesTest, CreationModes) {
     EXPECT_EQ(opened, c.error == ERROR_SUCCESS || c.error == ERROR_ALREADY_EXISTS);
     if (opened) CloseHandle(file);
     EXPECT_EQ(fs::exists(root_ / "f"), opened || c.exists);
-    if (fs::exists(root_ / "f")) EXPECT_EQ(Contents("f"), c.contentAfter);
+    if (fs::exists(root_ / "f")) {
+      EXPECT_EQ(Contents("f"), c.contentAfter);
+    }
   }
 }
 

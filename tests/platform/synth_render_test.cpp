@@ -2,6 +2,7 @@
 // file's samples measured.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -92,8 +93,10 @@ class SynthRender : public ::testing::Test {
   void Send(std::initializer_list<Bytes> writes) {
     for (const Bytes& bytes : writes) ASSERT_EQ(endpoint_->Write(bytes.data(), bytes.size()), bytes.size());
   }
+  // Renders up to now_ + ms, in whole frames that never drift from the milliseconds counted.
   void Play(int ms) {
-    renderer_->Render(ms * kRate / 1000);
+    const auto frames = [](int at) { return static_cast<int>(int64_t{at} * kRate / 1000); };
+    renderer_->Render(frames(now_ + ms) - frames(now_));
     now_ += ms;
   }
   // What the player sends at a stop: sound off, then controllers reset, on every channel.
@@ -214,6 +217,39 @@ TEST_F(SynthRender, MalformedStreamsLeaveTheModuleWorking) {
   const std::vector<int16_t> samples = Finish();
   EXPECT_LT(Rms(samples, quietEnd - 300, quietEnd), 5);
   EXPECT_GT(Rms(samples, now_ - 300, now_), 300);
+}
+
+// The endpoint as a device opens it: a synthesizer of the process rendering in real time to a
+// file that is a valid WAV while it grows. A write to either of two endpoints on the file
+// sounds within 30 ms.
+TEST(SynthLive, WriteSoundsAtOnceInTheGrowingFile) {
+  using namespace std::chrono;
+  const auto folder = std::filesystem::temp_directory_path() / ("synth_live." + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const auto path = folder / "live.wav";
+  const std::unique_ptr<Endpoint> first = OpenSynthEndpoint(path.string());
+  const auto opened = steady_clock::now();
+  ASSERT_TRUE(first);
+  const std::unique_ptr<Endpoint> second = OpenSynthEndpoint(path.string());
+  ASSERT_TRUE(second);
+
+  std::this_thread::sleep_for(300ms);
+  const Bytes note{0xC0, 19, 0x90, 0x48, 0x7F};
+  const auto sent = steady_clock::now();
+  second->Write(note.data(), note.size());
+  std::this_thread::sleep_for(300ms);
+  const std::vector<int16_t> samples = ReadWav(path);
+
+  const auto sentMs = static_cast<int>(duration_cast<milliseconds>(sent - opened).count());
+  const auto loud = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return std::abs(s) > 100; });
+  ASSERT_NE(loud, samples.end()) << "no sound in " << samples.size() / 2 << " frames";
+  const auto soundMs = static_cast<int>((loud - samples.begin()) / 2 * 1000 / kRate);
+  EXPECT_LT(soundMs - sentMs, 30);
+  EXPECT_LT(Rms(samples, 0, soundMs - 5), 5);
+  EXPECT_GT(Rms(samples, soundMs + 50, soundMs + 200), 300);
+
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace
