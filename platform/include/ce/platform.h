@@ -11,6 +11,7 @@
 #include "ce/power.h"
 #include "ce/process.h"
 #include "ce/registry.h"
+#include "ce/resources.h"
 #include "ce/serial.h"
 #include "ce/text.h"
 #include "ce/threads.h"
