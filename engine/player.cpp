@@ -104,8 +104,11 @@ void Player::SetMasterVolume(BYTE volume) {
 
 void Player::StartSequencer() {
   playing_ = 1;
-  // The thread counts from this moment.
-  startTick_ = GetTickCount();
+  // The thread-start reads run here, before the thread exists, and the steps count from
+  // their end: the settings reads cannot make the first events late, and a test's clock
+  // cannot move between the start and the thread's first reading.
+  PrepareSequencer();
+  last_ = GetTickCount();
   thread_ = CreateThread(nullptr, 0, &Player::SequencerThread, this, 0, nullptr);
   if (thread_ != nullptr) SetThreadPriority(thread_, THREAD_PRIORITY_NORMAL);
 }
@@ -121,7 +124,6 @@ void Player::EndSequencer() {
 
 DWORD Player::SequencerThread(LPVOID parameter) {
   Player& player = *static_cast<Player*>(parameter);
-  player.SequencerStart(player.startTick_);
   for (;;) {
     // Each pass runs the steps up to now, so song time is current when a stop or pause
     // ends the loop.
@@ -137,6 +139,11 @@ DWORD Player::SequencerThread(LPVOID parameter) {
 }
 
 void Player::SequencerStart(DWORD startTick) {
+  PrepareSequencer();
+  last_ = startTick;
+}
+
+void Player::PrepareSequencer() {
   LONG suspend = 0;
   SettingsKey().ReadDword(settings::kSuspend, suspend);
   suspend_ = suspend != 0;
@@ -151,7 +158,6 @@ void Player::SequencerStart(DWORD startTick) {
   ReadDisplaySettings();
   panel_.PrepareGlyphs();
   panel_.ShowDeviceKind(port_.DeviceName());
-  last_ = startTick;
 }
 
 // The meter settings count only from a settings key that existed before this start.

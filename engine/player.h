@@ -73,6 +73,8 @@ class Player {
 
  private:
   void StartSequencer();
+  // The thread-start reads and set-up, before the first step.
+  void PrepareSequencer();
   void EndSequencer();
   void ReadDisplaySettings();
   void Step();
@@ -100,7 +102,6 @@ class Player {
   std::atomic<BYTE> masterVolume_{127};
   std::atomic<int> volumeChanged_{0};
   HANDLE thread_ = nullptr;
-  DWORD startTick_ = 0;
   HANDLE wake_ = nullptr;  // set to end a wait early: stop, pause, volume change
 
   // Read at each thread start.

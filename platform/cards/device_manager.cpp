@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cards/card_services.h"
+#include "cards/driver_imports.h"
 #include "ce/cardservices.h"
 #include "ce/registry.h"
 #include "ce/text.h"
@@ -109,10 +110,13 @@ std::string DriverFolder() {
   return std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
 }
 
-// A driver linked with the layer would otherwise bind to a copy of card services of its
-// own, with no card in it: the program must offer its own symbols to the driver.
-bool ProgramExportsLayer() {
-  return dlsym(RTLD_DEFAULT, "CardRegisterClient") == reinterpret_cast<void*>(&CardRegisterClient);
+// The driver takes its calls from the program, which must export them (-rdynamic).
+bool ProgramExportsImports() {
+  for (const void* call : DriverImports()) {
+    Dl_info symbol;
+    if (!dladdr(call, &symbol) || symbol.dli_saddr != call) return false;
+  }
+  return true;
 }
 
 template <class Entry>
@@ -151,7 +155,7 @@ std::u16string WriteActiveKey(CARD_SOCKET_HANDLE socket) {
 
 std::shared_ptr<LoadedDriver> Load() {
   const auto socket = OccupiedSocket();
-  if (!socket || !ProgramExportsLayer()) return nullptr;
+  if (!socket || !ProgramExportsImports()) return nullptr;
   void* library = dlopen((DriverFolder() + "/" + kLibrary).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) return nullptr;
   Entries entries{};

@@ -5,8 +5,9 @@
 
 namespace ce {
 
-// What a port without its own setting is routed to.
-constexpr const char* kDefaultEndpointSpec = "null";
+// What a port without its own setting is routed to: the built-in sound module, so a fresh
+// machine makes sound.
+constexpr const char* kDefaultEndpointSpec = "synth";
 
 // A setting longer than any host path is no spec: the port then does not open.
 std::string EndpointSpecFromEnvironment(const char* variable) {

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "devices/endpoints.h"
+#include "synth/synth_endpoint.h"
 
 namespace ce {
 namespace {
@@ -22,6 +23,8 @@ std::unique_ptr<Endpoint> OpenEndpoint(std::string_view spec) {
     return spec.starts_with(prefix) ? std::string(spec.substr(prefix.size())) : std::string();
   };
   if (spec == "null") return std::make_unique<NullEndpoint>();
+  if (spec == "synth") return synth::OpenSynthEndpoint("");
+  if (const std::string path = argument("synth:"); !path.empty()) return synth::OpenSynthEndpoint(path);
   if (const std::string path = argument("capture:"); !path.empty()) return devices::OpenCaptureEndpoint(path);
   if (const std::string path = argument("tty:"); !path.empty()) return devices::OpenTtyEndpoint(path);
   return nullptr;  // "none", or nothing this layer knows

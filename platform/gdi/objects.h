@@ -67,6 +67,10 @@ class DeviceContext : public kernel::Object {
   }
   POINT ToSurface(long long x, long long y) const { return {Coordinate(x + origin.x), Coordinate(y + origin.y)}; }
   bool InClip(POINT p) const { return p.x >= clip.left && p.x < clip.right && p.y >= clip.top && p.y < clip.bottom; }
+  // Drawing lock held. Tells the screen which part of a window's pixels changed.
+  void Drew(const RECT& area) {
+    if (!memory) surface->MarkDirty(area);
+  }
 };
 
 // Any GDI handle as the kernel table's handle.

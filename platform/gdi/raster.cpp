@@ -30,6 +30,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
   if (IsEmpty(area)) return TRUE;
   RasterOp(*to->surface, area, from ? from->surface.get() : nullptr,
            POINT{area.left + shift.x, area.top + shift.y}, to->brush->color, rop3);
+  to->Drew(area);
   return TRUE;
 }
 
@@ -38,7 +39,10 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   auto paint = Find<Brush>(brush);
   if (!context || !paint || !rect) return 0;
   std::lock_guard guard(DrawingLock());
-  if (!paint->null) Fill(*context->surface, Intersect(context->ToSurface(*rect), context->clip), paint->color);
+  if (paint->null) return 1;
+  const RECT area = Intersect(context->ToSurface(*rect), context->clip);
+  Fill(*context->surface, area, paint->color);
+  context->Drew(area);
   return 1;
 }
 
@@ -49,6 +53,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   const POINT p = context->ToSurface(x, y);
   if (!context->InClip(p)) return CLR_INVALID;
   context->surface->SetPixel(p.x, p.y, color & 0x00FFFFFF);
+  context->Drew(RECT{p.x, p.y, p.x + 1, p.y + 1});
   return color & 0x00FFFFFF;
 }
 

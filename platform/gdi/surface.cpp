@@ -92,6 +92,22 @@ void Surface::SetPixel(int x, int y, COLORREF color) {
   p[2] = GetRValue(color);
 }
 
+void Surface::MarkDirty(const RECT& area) {
+  if (IsEmpty(area)) return;
+  if (IsEmpty(dirty_)) {
+    dirty_ = area;
+    return;
+  }
+  dirty_ = {std::min(dirty_.left, area.left), std::min(dirty_.top, area.top), std::max(dirty_.right, area.right),
+            std::max(dirty_.bottom, area.bottom)};
+}
+
+RECT Surface::TakeDirty() {
+  const RECT taken = Intersect(dirty_, Bounds());
+  dirty_ = RECT{0, 0, 0, 0};
+  return taken;
+}
+
 LONG Coordinate(long long value) {
   constexpr long long kFar = 1LL << 30;
   return static_cast<LONG>(std::clamp(value, -kFar, kFar));

@@ -24,12 +24,17 @@ class Surface {
   COLORREF Pixel(int x, int y) const;
   void SetPixel(int x, int y, COLORREF color);
 
+  // The part drawn since the screen last took it (drawing lock): one merged rectangle.
+  void MarkDirty(const RECT& area);
+  RECT TakeDirty();
+
  private:
   Surface(int width, int height);
   int width_;
   int height_;
   size_t stride_;
   std::vector<uint8_t> pixels_;
+  RECT dirty_{0, 0, 0, 0};
 };
 
 // Coordinates from callers are brought into ±2^30 so that sums of them cannot overflow;

@@ -207,6 +207,7 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
   else if ((format & DT_SINGLELINE) && (format & DT_BOTTOM))
     top = static_cast<long long>(area.bottom) - lineHeight;
   const RECT clip = (format & DT_NOCLIP) ? context->clip : Intersect(area, context->clip);
+  context->Drew(clip);
   for (size_t i = 0; i < lines.size(); ++i) {
     long long x = area.left;
     if (format & DT_CENTER)
@@ -230,6 +231,7 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
   RECT clip = context.clip;
   if (rect && (options & ETO_CLIPPED)) clip = Intersect(clip, context.ToSurface(*rect));
   if (rect && (options & ETO_OPAQUE)) Fill(*context.surface, Intersect(context.ToSurface(*rect), context.clip), context.bkColor);
+  context.Drew(clip);
   const POINT at = context.ToSurface(x, y);
   long long width = 0;
   if (dx) {

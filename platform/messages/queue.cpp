@@ -3,9 +3,11 @@
 // no sender waits forever on a thread that is gone.
 //
 // A thread takes its messages in this order: messages sent from other threads (handled at
-// once, inside the call that looks), then posted messages in order, then WM_QUIT. Input
-// from the screen comes between posted messages and WM_QUIT; WM_PAINT, made from invalid
-// regions, comes after WM_QUIT and before timers, as the lowest priority.
+// once, inside the call that looks), then posted messages in order, then input from the
+// screen, then WM_QUIT, then WM_PAINT for an invalid window, then WM_TIMER. WM_PAINT and
+// WM_TIMER are made when looked for, so they never pile up.
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -26,11 +28,21 @@ struct SentMessage {
   bool done = false;
 };
 
+struct Timer {
+  HWND window;
+  UINT_PTR id;
+  DWORD period;
+  DWORD due;  // GetTickCount value
+  TIMERPROC procedure;
+};
+
 struct Queue {
   explicit Queue(DWORD owner) : thread(owner) {}
   const DWORD thread;
   // Guarded by the queue lock.
   std::deque<MSG> posted;
+  std::deque<MSG> input;
+  std::vector<Timer> timers;
   std::deque<std::shared_ptr<SentMessage>> sent;
   bool quit = false;
   int quitCode = 0;
@@ -127,12 +139,38 @@ struct Filter {
   }
 };
 
+// Queue lock held. Takes (or copies) the first message of `messages` the filter accepts.
+bool Take(std::deque<MSG>& messages, const Filter& filter, bool remove, MSG& out) {
+  for (auto message = messages.begin(); message != messages.end(); ++message) {
+    if (!filter.Accepts(*message)) continue;
+    out = *message;
+    if (remove) messages.erase(message);
+    return true;
+  }
+  return false;
+}
+
+// Whether a wrapping tick count has reached `due`.
+bool Reached(DWORD now, DWORD due) { return static_cast<int32_t>(now - due) >= 0; }
+
+// Queue lock held. A due timer as WM_TIMER; taking it sets its next time one period from now.
+bool TakeTimer(Queue& queue, const Filter& filter, bool remove, MSG& out) {
+  const DWORD now = GetTickCount();
+  std::erase_if(queue.timers, [](const Timer& t) { return t.window && !IsWindow(t.window); });
+  for (Timer& timer : queue.timers) {
+    MSG message{timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.procedure), now, {}};
+    if (!Reached(now, timer.due) || !filter.Accepts(message)) continue;
+    out = message;
+    if (remove) timer.due = now + timer.period;
+    return true;
+  }
+  return false;
+}
+
 // Queue lock held. Takes (or, without `remove`, copies) the next message for the filter.
 bool NextMessage(Queue& queue, const Filter& filter, bool remove, MSG& out) {
-  for (auto posted = queue.posted.begin(); posted != queue.posted.end(); ++posted) {
-    if (!filter.Accepts(*posted)) continue;
-    out = *posted;
-    if (remove) queue.posted.erase(posted);
+  if (Take(queue.posted, filter, remove, out) || Take(queue.input, filter, remove, out)) {
+    if (remove) NoteKeyTaken(out.message, out.wParam);
     return true;
   }
   // WM_QUIT comes whatever the filter.
@@ -141,7 +179,29 @@ bool NextMessage(Queue& queue, const Filter& filter, bool remove, MSG& out) {
     if (remove) queue.quit = false;
     return true;
   }
-  return false;
+  // WM_PAINT stays until the window is validated.
+  if (filter.Accepts(MSG{filter.window, WM_PAINT, 0, 0, 0, {}})) {
+    if (HWND window = FindWindowToPaint(queue.thread, filter.window)) {
+      out = MSG{window, WM_PAINT, 0, 0, GetTickCount(), {}};
+      return true;
+    }
+  }
+  return TakeTimer(queue, filter, remove, out);
+}
+
+// Queue lock held. Waits for a message, a reply, or the next timer.
+void Wait(Queue& queue, std::unique_lock<std::mutex>& lock) {
+  if (queue.timers.empty()) {
+    queue.wake.wait(lock);
+    return;
+  }
+  const DWORD now = GetTickCount();
+  DWORD soonest = UINT32_MAX;
+  for (const Timer& timer : queue.timers)
+    soonest = std::min<DWORD>(soonest, Reached(now, timer.due) ? 0 : timer.due - now);
+  // The virtual clock moves without waking anyone, so it is looked at now and then.
+  if (ce::VirtualClockActive()) soonest = std::min<DWORD>(soonest, 5);
+  queue.wake.wait_for(lock, std::chrono::milliseconds(soonest));
 }
 
 MSG Message(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -151,6 +211,29 @@ MSG Message(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void EnsureQueue() { CurrentQueue(); }
+
+bool PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto target = FindWindowObject(window);
+  if (!target) return false;
+  std::lock_guard lock(QueueLock());
+  auto queue = QueueOfThread(target->thread);
+  if (!queue || queue->input.size() >= kMaxPosted) return false;
+  if (message == WM_MOUSEMOVE && !queue->input.empty()) {
+    MSG& last = queue->input.back();
+    if (last.message == WM_MOUSEMOVE && last.hwnd == window) {
+      last = Message(window, message, wParam, lParam);
+      return true;
+    }
+  }
+  queue->input.push_back(Message(window, message, wParam, lParam));
+  queue->wake.notify_all();
+  return true;
+}
+
+void WakeThread(DWORD thread) {
+  std::lock_guard lock(QueueLock());
+  if (auto queue = QueueOfThread(thread)) queue->wake.notify_all();
+}
 
 }  // namespace ce::messages
 
@@ -224,7 +307,7 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
     ce::messages::HandleSentMessages(*queue);
     std::unique_lock lock(QueueLock());
     if (ce::messages::NextMessage(*queue, filter, true, *msg)) return msg->message != WM_QUIT;
-    if (queue->sent.empty()) queue->wake.wait(lock);
+    if (queue->sent.empty()) ce::messages::Wait(*queue, lock);
   }
 }
 
@@ -240,7 +323,69 @@ BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
 // key messages carry no state to translate from, so nothing is added here.
 BOOL TranslateMessage(const MSG*) { return FALSE; }
 
+// A WM_TIMER naming a procedure calls it, when it is one of this thread's timers (a posted
+// WM_TIMER cannot make the thread call an address of its choosing).
 LRESULT DispatchMessageW(const MSG* msg) {
-  if (!msg || !msg->hwnd) return 0;
+  if (!msg) return 0;
+  if (msg->message == WM_TIMER && msg->lParam) {
+    auto queue = ce::messages::CurrentQueue();
+    TIMERPROC procedure = nullptr;
+    {
+      std::lock_guard lock(QueueLock());
+      for (const auto& timer : queue->timers)
+        if (timer.window == msg->hwnd && timer.id == msg->wParam &&
+            reinterpret_cast<LPARAM>(timer.procedure) == msg->lParam)
+          procedure = timer.procedure;
+    }
+    if (procedure) procedure(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+    return 0;
+  }
+  if (!msg->hwnd) return 0;
   return ce::messages::CallProcedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+// A window's timers belong to the window's thread; a timer without a window to the caller's,
+// under an id of the layer's choosing.
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure) {
+  DWORD thread = GetCurrentThreadId();
+  if (window) {
+    auto target = ce::messages::FindWindowObject(window);
+    if (!target) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return 0;
+    }
+    thread = target->thread;
+  }
+  if (thread == GetCurrentThreadId()) ce::messages::CurrentQueue();
+  std::lock_guard lock(QueueLock());
+  auto queue = ce::messages::QueueOfThread(thread);
+  if (!queue) return 0;
+  if (!window) {
+    static UINT_PTR nextId = 0x7FFF;
+    id = ++nextId;
+  }
+  const DWORD period = std::max<UINT>(elapse, 1);
+  const ce::messages::Timer timer{window, id, period, GetTickCount() + period, procedure};
+  auto& timers = queue->timers;
+  auto found = std::find_if(timers.begin(), timers.end(), [&](const auto& t) { return t.window == window && t.id == id; });
+  if (found != timers.end())
+    *found = timer;
+  else
+    timers.push_back(timer);
+  queue->wake.notify_all();
+  return id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id) {
+  DWORD thread = GetCurrentThreadId();
+  if (window) {
+    auto target = ce::messages::FindWindowObject(window);
+    if (!target) return FALSE;
+    thread = target->thread;
+  }
+  std::lock_guard lock(QueueLock());
+  auto queue = ce::messages::QueueOfThread(thread);
+  if (!queue) return FALSE;
+  const auto removed = std::erase_if(queue->timers, [&](const auto& t) { return t.window == window && t.id == id; });
+  return removed ? TRUE : FALSE;
 }

@@ -9,6 +9,8 @@
 #include "ce/text.h"
 #include "kernel/handle_table.h"
 #include "messages/window.h"
+#include "screen/screen.h"
+#include "script/script.h"
 
 namespace ce::messages {
 namespace {
@@ -18,27 +20,39 @@ kernel::HandleTable<Window>& Table() {
   return *table;
 }
 
-// Top-level windows in creation order (window lock).
-std::vector<std::shared_ptr<Window>>& TopLevelWindows() {
-  static auto* windows = new std::vector<std::shared_ptr<Window>>;
-  return *windows;
-}
-
 std::shared_ptr<Window> FindOrFail(HWND handle) {
   auto window = FindWindowObject(handle);
   if (!window) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return window;
 }
 
-// Takes the window out of the tree and the table, so its handle goes stale.
+// Takes the window out of the tree and the table, so its handle goes stale; the DCs it
+// handed out go stale with it.
 void Unlink(const std::shared_ptr<Window>& window) {
+  ForgetInputState(window->handle);
   {
     std::lock_guard lock(WindowLock());
     if (auto parent = FindWindowObject(window->parent)) std::erase(parent->children, window->handle);
     std::erase(TopLevelWindows(), window);
     --window->windowClass->windows;
+    RetargetDCs(*window, true);
+    window->dcs.clear();
   }
   Table().Remove(reinterpret_cast<uintptr_t>(window->handle));
+  if (!window->IsChildWindow()) screen::Current().WindowsChanged();
+}
+
+// The rectangle a new window asks for: a top-level window's default place is the whole
+// screen, a child's is empty; sides are limited to what a surface can hold.
+RECT InitialRect(bool child, int x, int y, int width, int height) {
+  constexpr int kMaxSide = 4096;
+  const SIZE screen = child ? SIZE{0, 0} : screen::Current().Size();
+  if (x == CW_USEDEFAULT) x = y = 0;
+  if (width == CW_USEDEFAULT) {
+    width = screen.cx;
+    height = screen.cy;
+  }
+  return gdi::Span(x, y, std::clamp(width, 0, kMaxSide), std::clamp(height, 0, kMaxSide));
 }
 
 // WM_DESTROY goes to the window while its children still exist, then the children are
@@ -119,6 +133,11 @@ bool FitsLong(int index) {
 
 }  // namespace
 
+std::vector<std::shared_ptr<Window>>& TopLevelWindows() {
+  static auto* windows = new std::vector<std::shared_ptr<Window>>;
+  return *windows;
+}
+
 std::mutex& WindowLock() {
   static auto* lock = new std::mutex;
   return *lock;
@@ -140,13 +159,15 @@ LRESULT CallProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void SetText(Window& window, std::u16string text) {
-  bool logged;
+  bool logged, changed;
   {
     std::lock_guard lock(WindowLock());
-    logged = window.announced && !window.IsChildWindow() && window.text != text;
+    changed = window.text != text;
+    logged = window.announced && !window.IsChildWindow() && changed;
     window.text = text;
   }
   if (logged) LogEventFields({u"title", HandleText(window.handle), text});
+  if (changed) DrawNonClient(window);
 }
 
 int CopyText(Window& window, LPWSTR buffer, int maxChars) {
@@ -172,6 +193,7 @@ using ce::messages::WindowLock;
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  if (parent == GetDesktopWindow()) parent = nullptr;
   auto window = std::make_shared<Window>();
   {
     std::lock_guard lock(WindowLock());
@@ -192,8 +214,17 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   window->thread = GetCurrentThreadId();
   window->procedure = window->windowClass->info.lpfnWndProc;
   window->parent = parent;
-  window->style = style;
+  window->style = style & ~static_cast<DWORD>(WS_VISIBLE);  // shown once created
   window->exStyle = exStyle;
+  window->rect = ce::messages::InitialRect((style & WS_CHILD) != 0, x, y, width, height);
+  if (!(style & WS_CHILD)) {
+    window->surface = ce::gdi::Surface::Create(window->rect.right - window->rect.left,
+                                               window->rect.bottom - window->rect.top);
+    if (!window->surface) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+  }
   window->id = (style & WS_CHILD) ? reinterpret_cast<LONG_PTR>(menu) : 0;
   window->instance = instance;
   window->handle = reinterpret_cast<HWND>(ce::messages::Table().Insert(window));
@@ -205,8 +236,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   {
     std::lock_guard lock(WindowLock());
     ++window->windowClass->windows;
-    if (parentWindow) parentWindow->children.push_back(handle);
-    if (!window->IsChildWindow()) ce::messages::TopLevelWindows().push_back(window);
+    if (parentWindow && !window->IsChildWindow()) parentWindow->children.push_back(handle);
+    ce::messages::Restack(window, HWND_TOP, true);
   }
 
   CREATESTRUCTW create{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), windowName,
@@ -229,6 +260,15 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     ce::messages::Destroy(window);
     return nullptr;
   }
+  if (!window->IsChildWindow()) ce::script::StartFromEnvironment();
+  RECT client;
+  POINT origin{0, 0};
+  GetClientRect(handle, &client);
+  ClientToScreen(handle, &origin);
+  if (window->IsChildWindow()) ScreenToClient(parent, &origin);
+  SendMessageW(handle, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
+  SendMessageW(handle, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(origin.x), static_cast<WORD>(origin.y)));
+  if ((style & WS_VISIBLE) && IsWindow(handle)) ShowWindow(handle, SW_SHOW);
   // The window may have destroyed itself while it was being created.
   return IsWindow(handle) ? handle : nullptr;
 }

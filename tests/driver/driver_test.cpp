@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "card_fixture.h"
+#include "cards/driver_imports.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ Entry* Find(void* library, const char* name) {
 
 const Driver& TheDriver() {
   static const Driver driver = [] {
+    ce::cards::DriverImports();  // links into this program the calls the driver takes from it
     void* library = dlopen(TONECARD_PATH, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
       ADD_FAILURE() << dlerror();

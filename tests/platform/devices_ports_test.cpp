@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <thread>
 #include <vector>
 
@@ -72,10 +71,15 @@ TEST_F(PortsTest, TwoHandlesCapturingAtOnceKeepWholeLines) {
     });
   }
   for (auto& writer : writers) writer.join();
-  const std::regex line("[0-9]+ (90|80) 40 7F F7 00 11");
   const auto lines = Lines();
   EXPECT_EQ(lines.size(), 2u * kWrites);
-  for (const std::string& l : lines) ASSERT_TRUE(std::regex_match(l, line)) << l;
+  for (const std::string& line : lines) {
+    const size_t space = line.find(' ');
+    ASSERT_GT(space, 0u) << line;
+    ASSERT_EQ(line.find_first_not_of("0123456789"), space) << line;
+    const std::string bytes = line.substr(space + 1);
+    ASSERT_TRUE(bytes == "90 40 7F F7 00 11" || bytes == "80 40 7F F7 00 11") << line;
+  }
 }
 
 TEST_F(PortsTest, EndpointChoices) {
@@ -85,7 +89,6 @@ TEST_F(PortsTest, EndpointChoices) {
     const char16_t* device;
     bool opens;
   } cases[] = {
-      {"CE_COM3", nullptr, u"COM3:", true},  // the default endpoint
       {"CE_COM3", "null", u"COM3:", true},
       {"CE_COM3", "none", u"COM3:", false},
       {"CE_COM3", "bogus", u"COM3:", false},
@@ -113,6 +116,8 @@ TEST_F(PortsTest, EndpointChoices) {
     CloseHandle(port);
   }
   EXPECT_EQ(ce::OpenEndpoint(std::string_view("null\0x", 6)), nullptr);
+  unsetenv("CE_COM3");
+  EXPECT_EQ(ce::EndpointSpecFromEnvironment("CE_COM3"), "synth");
 }
 
 TEST_F(PortsTest, SerialSettingsAreKeptOnTheHandle) {

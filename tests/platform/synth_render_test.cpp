@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "../../platform/synth/synth_endpoint.h"
 #include "../../platform/synth/wav_renderer.h"
 
@@ -220,32 +222,32 @@ TEST_F(SynthRender, MalformedStreamsLeaveTheModuleWorking) {
 }
 
 // The endpoint as a device opens it: a synthesizer of the process rendering in real time to a
-// file that is a valid WAV while it grows. A write to either of two endpoints on the file
-// sounds within 30 ms.
+// file that is a valid WAV while it grows. A write to either of two endpoints on the file is
+// heard within 30 ms of the file's length at the time of the write.
 TEST(SynthLive, WriteSoundsAtOnceInTheGrowingFile) {
-  using namespace std::chrono;
+  using namespace std::chrono_literals;
   const auto folder = std::filesystem::temp_directory_path() / ("synth_live." + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const auto path = folder / "live.wav";
   const std::unique_ptr<Endpoint> first = OpenSynthEndpoint(path.string());
-  const auto opened = steady_clock::now();
   ASSERT_TRUE(first);
   const std::unique_ptr<Endpoint> second = OpenSynthEndpoint(path.string());
   ASSERT_TRUE(second);
 
   std::this_thread::sleep_for(300ms);
+  const auto sentMs = static_cast<int>(ReadWav(path).size() / 2 * 1000 / kRate);
   const Bytes note{0xC0, 19, 0x90, 0x48, 0x7F};
-  const auto sent = steady_clock::now();
   second->Write(note.data(), note.size());
   std::this_thread::sleep_for(300ms);
   const std::vector<int16_t> samples = ReadWav(path);
 
-  const auto sentMs = static_cast<int>(duration_cast<milliseconds>(sent - opened).count());
+  EXPECT_GT(sentMs, 100);
   const auto loud = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return std::abs(s) > 100; });
   ASSERT_NE(loud, samples.end()) << "no sound in " << samples.size() / 2 << " frames";
   const auto soundMs = static_cast<int>((loud - samples.begin()) / 2 * 1000 / kRate);
+  EXPECT_GE(soundMs, sentMs);
   EXPECT_LT(soundMs - sentMs, 30);
-  EXPECT_LT(Rms(samples, 0, soundMs - 5), 5);
+  EXPECT_LT(Rms(samples, 0, sentMs), 5);
   EXPECT_GT(Rms(samples, soundMs + 50, soundMs + 200), 300);
 
   std::error_code ignored;

@@ -3,6 +3,9 @@
 //   capture:FILE  append a line per write: the millisecond counter, a space, the bytes as
 //                 upper-case hex pairs separated by spaces; flushed at each write
 //   tty:PATH      a host serial device, set up by the serial calls through termios
+//   synth         the built-in General MIDI sound module (the default): host audio, or the
+//                 WAV file synth.wav in the state folder when there is none
+//   synth:FILE    the sound module rendering in real time to the WAV file FILE
 //   null          bytes dropped
 //   none          the open fails
 #pragma once

@@ -15,3 +15,4 @@
 #include "ce/serial.h"
 #include "ce/text.h"
 #include "ce/threads.h"
+#include "ce/windows.h"

@@ -1,0 +1,329 @@
+// The SDL screen. One thread of its own owns SDL: it opens the display when the first
+// top-level window is shown (or the screen size is asked for), keeps one borderless host
+// window per visible top-level window in step with it, turns host input into pen and key
+// input, and at most once a frame copies the changed part of each window's pixels to its
+// host window, scaled by a whole factor.
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "ce/text.h"
+#include "gdi/gdi.h"
+#include "messages/window.h"
+#include "screen/screen.h"
+
+namespace ce::screen {
+namespace {
+
+constexpr Uint32 kFrameMs = 16;
+constexpr int kMaxScale = 8;
+
+// CE_SCALE when it is a whole number from 1 to 8, else the largest factor at which a
+// 640 × 480 screen still fits the display.
+int ChooseScale(int displayWidth, int displayHeight) {
+  if (const char* setting = std::getenv("CE_SCALE")) {
+    char* end = nullptr;
+    const long scale = std::strtol(setting, &end, 10);
+    if (end != setting && *end == '\0' && scale >= 1 && scale <= kMaxScale) return static_cast<int>(scale);
+  }
+  return std::clamp(std::min(displayWidth / 640, displayHeight / 480), 1, kMaxScale);
+}
+
+UINT VirtualKey(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z) return static_cast<UINT>('A' + (key - SDLK_a));
+  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<UINT>('0' + (key - SDLK_0));
+  switch (key) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_END: return VK_END;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    default: return 0;
+  }
+}
+
+// Keys whose character comes with the key itself: text input brings the printable ones.
+char16_t ControlCharacter(UINT virtualKey) {
+  switch (virtualKey) {
+    case VK_RETURN: return u'\r';
+    case VK_ESCAPE: return 0x1B;
+    case VK_TAB: return u'\t';
+    case VK_BACK: return 0x08;
+    default: return 0;
+  }
+}
+
+struct Host {
+  SDL_Window* window = nullptr;
+  SDL_Surface* staging = nullptr;  // the window's pixels, unscaled, in the host's format
+  std::shared_ptr<gdi::Surface> surface;
+  RECT rect{};
+  bool topmost = false;
+  bool full = true;  // the whole window must be copied at the next frame
+};
+
+class SdlScreen : public Screen {
+ public:
+  SIZE Size() override {
+    Start();
+    return running_ ? size_ : HeadlessSize();
+  }
+
+  void WindowsChanged() override {
+    if (!started_.load() && messages::VisibleTopLevelWindows().empty()) return;
+    Start();
+    if (running_ && !pending_.exchange(true)) Wake();
+  }
+
+  DWORD PresentedFrames() override { return frames_.load(); }
+
+ private:
+  // Opens the display on the screen thread and waits until it is open or has failed.
+  void Start() {
+    std::call_once(once_, [this] {
+      std::unique_lock lock(mutex_);
+      thread_ = std::thread([this] { Run(); });
+      ready_.wait(lock, [this] { return answered_; });
+      if (!running_) {
+        thread_.join();
+      } else {
+        // The screen thread ends before the process's statics go.
+        static SdlScreen* self = this;
+        std::atexit([] { self->Stop(); });
+      }
+      started_ = true;
+    });
+  }
+
+  void Stop() {
+    stop_ = true;
+    Wake();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Wake() {
+    SDL_Event wake{};
+    wake.type = wakeEvent_;
+    SDL_PushEvent(&wake);
+  }
+
+  void Answer(bool running) {
+    std::lock_guard lock(mutex_);
+    running_ = running;
+    answered_ = true;
+    ready_.notify_all();
+  }
+
+  void Run() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return Answer(false);
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
+      SDL_Quit();
+      return Answer(false);
+    }
+    scale_ = ChooseScale(mode.w, mode.h);
+    size_ = {mode.w / scale_, mode.h / scale_};
+    wakeEvent_ = SDL_RegisterEvents(1);
+    Answer(true);
+
+    Uint32 lastFrame = SDL_GetTicks();
+    while (!stop_) {
+      const Uint32 sinceFrame = SDL_GetTicks() - lastFrame;
+      const int wait = hosts_.empty() ? 250 : static_cast<int>(kFrameMs - std::min(sinceFrame, kFrameMs));
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, wait)) {
+        Handle(event);
+        while (SDL_PollEvent(&event)) Handle(event);
+      }
+      if (pending_.exchange(false)) Reconcile();
+      if (SDL_GetTicks() - lastFrame >= kFrameMs) {
+        lastFrame = SDL_GetTicks();
+        for (auto& [handle, host] : hosts_) Present(host);
+      }
+    }
+    for (auto& [handle, host] : hosts_) Close(host);
+    hosts_.clear();
+    SDL_Quit();
+  }
+
+  // The pen's place in screen coordinates, from the desktop's, so that a window the program
+  // moves under the pen does not shift the reading.
+  POINT PenPoint() const {
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    const auto down = [this](int v) { return static_cast<LONG>(v >= 0 ? v / scale_ : -((-v + scale_ - 1) / scale_)); };
+    return {down(x), down(y)};
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) messages::PenDown(PenPoint());
+        return;
+      case SDL_MOUSEMOTION:
+        if (event.motion.state & SDL_BUTTON_LMASK) messages::PenMove(PenPoint());
+        return;
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT) messages::PenUp(PenPoint());
+        return;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const UINT key = VirtualKey(event.key.keysym.sym);
+        const bool down = event.type == SDL_KEYDOWN;
+        if (key) messages::KeyInput(key, down, down ? ControlCharacter(key) : 0);
+        return;
+      }
+      case SDL_TEXTINPUT:
+        for (char16_t unit : Utf16FromUtf8(event.text.text)) messages::CharInput(unit);
+        return;
+      case SDL_WINDOWEVENT: {
+        for (auto& [handle, host] : hosts_) {
+          if (SDL_GetWindowID(host.window) != event.window.windowID) continue;
+          if (event.window.event == SDL_WINDOWEVENT_CLOSE) PostMessageW(handle, WM_CLOSE, 0, 0);
+          if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            host.full = true;
+        }
+        return;
+      }
+      default:
+        return;
+    }
+  }
+
+  static void Close(Host& host) {
+    if (host.staging) SDL_FreeSurface(host.staging);
+    if (host.window) SDL_DestroyWindow(host.window);
+  }
+
+  // Brings the host windows in step with the visible top-level windows.
+  void Reconcile() {
+    const auto shown = messages::VisibleTopLevelWindows();
+    for (auto host = hosts_.begin(); host != hosts_.end();) {
+      const bool kept = std::any_of(shown.begin(), shown.end(), [&](const auto& w) { return w.handle == host->first; });
+      if (kept) {
+        ++host;
+      } else {
+        Close(host->second);
+        host = hosts_.erase(host);
+      }
+    }
+    std::vector<HWND> order;
+    for (const auto& view : shown) {
+      order.push_back(view.handle);
+      Host& host = hosts_[view.handle];
+      const RECT& r = view.rect;
+      const int x = r.left * scale_, y = r.top * scale_;
+      const int w = (r.right - r.left) * scale_, h = (r.bottom - r.top) * scale_;
+      if (!host.window) {
+        Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN | SDL_WINDOW_SKIP_TASKBAR;
+        if (view.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        host.window = SDL_CreateWindow("", x, y, w, h, flags);
+        if (!host.window) continue;
+        host.topmost = view.topmost;
+        host.full = true;
+      } else {
+        if (r.left != host.rect.left || r.top != host.rect.top) SDL_SetWindowPosition(host.window, x, y);
+        if (r.right - r.left != host.rect.right - host.rect.left || r.bottom - r.top != host.rect.bottom - host.rect.top) {
+          SDL_SetWindowSize(host.window, w, h);
+          host.full = true;
+        }
+        if (view.topmost != host.topmost) SDL_SetWindowAlwaysOnTop(host.window, view.topmost ? SDL_TRUE : SDL_FALSE);
+        host.topmost = view.topmost;
+      }
+      if (host.surface != view.surface) host.full = true;
+      host.surface = view.surface;
+      host.rect = r;
+      char16_t title[128] = {};
+      GetWindowTextW(view.handle, title, 128);
+      SDL_SetWindowTitle(host.window, Utf8FromUtf16(title).c_str());
+    }
+    if (order != order_) {
+      for (HWND handle : order)
+        if (hosts_[handle].window) SDL_RaiseWindow(hosts_[handle].window);
+      order_ = order;
+    }
+  }
+
+  // Copies what changed in the window's pixels since the last frame to its host window.
+  void Present(Host& host) {
+    if (!host.window || !host.surface) return;
+    SDL_Surface* target = SDL_GetWindowSurface(host.window);
+    if (!target) return;
+    const int w = host.surface->Width(), h = host.surface->Height();
+    if (!host.staging || host.staging->w != w || host.staging->h != h ||
+        host.staging->format->format != target->format->format) {
+      if (host.staging) SDL_FreeSurface(host.staging);
+      host.staging = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, target->format->format);
+      if (!host.staging) return;
+      host.full = true;
+    }
+    RECT changed;
+    {
+      std::lock_guard drawing(gdi::DrawingLock());
+      changed = host.surface->TakeDirty();
+      if (host.full) changed = host.surface->Bounds();
+      if (!gdi::IsEmpty(changed)) {
+        auto* to = static_cast<uint8_t*>(host.staging->pixels) + changed.top * host.staging->pitch + changed.left * 4;
+        SDL_ConvertPixels(changed.right - changed.left, changed.bottom - changed.top, SDL_PIXELFORMAT_BGR24,
+                          host.surface->Row(changed.top) + static_cast<size_t>(changed.left) * 3,
+                          static_cast<int>(host.surface->Stride()), host.staging->format->format, to,
+                          host.staging->pitch);
+      }
+    }
+    host.full = false;
+    if (gdi::IsEmpty(changed)) return;
+    SDL_Rect from{changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top};
+    SDL_Rect to{from.x * scale_, from.y * scale_, from.w * scale_, from.h * scale_};
+    if (scale_ == 1)
+      SDL_BlitSurface(host.staging, &from, target, &to);
+    else
+      SDL_BlitScaled(host.staging, &from, target, &to);
+    SDL_UpdateWindowSurfaceRects(host.window, &to, 1);
+    ++frames_;
+  }
+
+  std::once_flag once_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  bool answered_ = false;
+  std::atomic<bool> running_{false};
+  std::atomic<bool> started_{false};
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> pending_{true};
+  std::atomic<DWORD> frames_{0};
+  std::thread thread_;
+  Uint32 wakeEvent_ = 0;
+  int scale_ = 1;
+  SIZE size_{0, 0};
+  // Screen thread only.
+  std::map<HWND, Host> hosts_;
+  std::vector<HWND> order_;
+};
+
+}  // namespace
+
+std::unique_ptr<Screen> MakeSdlScreen() { return std::make_unique<SdlScreen>(); }
+
+}  // namespace ce::screen

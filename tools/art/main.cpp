@@ -1,0 +1,45 @@
+// ce_art: draws an artwork description into a .bmp (its first image) or an .ico (all of
+// its images), to look at or to use elsewhere.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "artwork.h"
+#include "encode.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: ce_art DESCRIPTION.art OUTPUT.bmp|OUTPUT.ico\n");
+    return 2;
+  }
+  const std::string output = argv[2];
+  art::Artwork artwork;
+  std::string error;
+  if (!art::LoadArtwork(argv[1], &artwork, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  art::Bytes file;
+  if (output.ends_with(".ico")) {
+    std::vector<art::Bytes> images;
+    for (const art::Canvas& canvas : artwork.images) images.push_back(art::EncodeIconImage(canvas));
+    file = art::IcoFile(images);
+  } else if (output.ends_with(".bmp")) {
+    art::Bytes dib;
+    if (!art::EncodeBitmap(artwork.images.front(), artwork.depth, &dib, &error)) {
+      std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+      return 1;
+    }
+    file = art::BmpFile(dib);
+  } else {
+    std::fprintf(stderr, "the output must end in .bmp or .ico\n");
+    return 2;
+  }
+  std::ofstream out(output, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  if (!out.flush()) {
+    std::fprintf(stderr, "cannot write %s\n", output.c_str());
+    return 1;
+  }
+  return 0;
+}
