@@ -68,7 +68,8 @@ struct Services {
   }
 
   void Post(uintptr_t client, CARD_EVENT event) {
-    const auto [callback, data] = clients.at(client);
+    const CLIENT_CALLBACK callback = clients.at(client).first;
+    const DWORD_PTR data = clients.at(client).second;
     thread.Post(client, [callback, data, event, s = socket] {
       CARD_EVENT_PARMS parms{data};
       callback(event, s, &parms);
