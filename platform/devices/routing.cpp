@@ -1,5 +1,6 @@
 #include "devices/routing.h"
 
+#include "cards/device_manager.h"
 #include "devices/serial_port.h"
 #include "text/case_fold.h"
 
@@ -18,11 +19,13 @@ bool IsDeviceName(std::u16string_view name) {
 }
 
 // Device names are matched without regard to case, as on the device.
-DWORD OpenDevice(std::u16string_view name, DWORD, std::shared_ptr<files::Stream>& device) {
+DWORD OpenDevice(std::u16string_view name, DWORD access, std::shared_ptr<files::Stream>& device) {
   const std::u16string folded = text::FoldCase(name);
   if (folded.starts_with(u"com") && folded[3] >= u'1' && folded[3] <= u'4') {
     return OpenSerialPort(folded[3] - u'0', device);
   }
+  // Devices that a stream driver serves ("TGX1:") come from the device manager.
+  if (cards::IsStreamDeviceName(name)) return cards::OpenStreamDevice(name, access, device);
   return ERROR_DEVICE_NOT_AVAILABLE;
 }
 

@@ -17,8 +17,13 @@ MessageBoxes::MessageBoxes() {
     const std::u16string caption = line.substr(kPrefix.size(), tab - kPrefix.size());
     if (caption != kCaption) otherCaptions_.push_back(caption);
     // Fields arrive with their line breaks written as \n.
-    std::u16string text = line.substr(tab + 1);
-    for (size_t at = 0; (at = text.find(u"\\n", at)) != std::u16string::npos; ++at) text.replace(at, 2, u"\n");
+    const std::u16string_view field = std::u16string_view(line).substr(tab + 1);
+    std::u16string text;
+    for (size_t i = 0; i < field.size(); ++i) {
+      const bool lineBreak = field[i] == u'\\' && i + 1 < field.size() && field[i + 1] == u'n';
+      text += lineBreak ? u'\n' : field[i];
+      if (lineBreak) ++i;
+    }
     texts_.push_back(text);
   });
 }
@@ -52,7 +57,10 @@ void CardTest::SetUp() {
 
 void CardTest::ResetCard(ce::card::Settings settings) {
   static int serial = 0;
-  capture_ = sandbox::HostPath("card-" + std::to_string(++serial) + ".txt");
+  std::string name = "card-";
+  name += std::to_string(++serial);
+  name += ".txt";
+  capture_ = sandbox::HostPath(name);
   if (settings.endpoint.empty()) settings.endpoint = "capture:" + capture_;
   ce::card::Reset(settings);
 }

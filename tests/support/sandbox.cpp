@@ -15,9 +15,11 @@ const std::string& Folder() {
     setenv("CE_ROOT", pattern.c_str(), 1);
     setenv("CE_STATE", (pattern + "/state").c_str(), 1);
     setenv("CE_EVENTS", (pattern + "/events.log").c_str(), 1);
+    // Ports stay quiet unless a test routes them: the built-in sound module is not loaded.
+    for (const char* port : {"CE_COM1", "CE_COM2", "CE_COM3", "CE_COM4"}) setenv(port, "null", 1);
     std::atexit([] {
       std::error_code ignored;
-      std::filesystem::remove_all(std::getenv("CE_ROOT"), ignored);
+      std::filesystem::remove_all(Folder(), ignored);
     });
     return pattern;
   }();
