@@ -224,6 +224,34 @@ TEST_F(WindowMessages, CoordinatesMapThroughCaptionFrameAndChildren) {
   EXPECT_EQ(rect.left, -insets.left + 10);
 }
 
+int timerCalls = 0;
+void CountTimer(HWND, UINT, UINT_PTR, DWORD) { ++timerCalls; }
+
+TEST_F(WindowMessages, TimersComeAfterOtherMessagesAndCallOnlyTheirOwnProcedure) {
+  HWND window = Create(WS_POPUP, 0, 0, 10, 10);
+  ASSERT_EQ(SetTimer(window, 7, 5, nullptr), 7u);
+  PostMessageW(window, WM_USER, 0, 0);
+  MSG message;
+  ASSERT_TRUE(GetMessageW(&message, nullptr, 0, 0));
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_USER)) << "posted messages first";
+  ASSERT_TRUE(GetMessageW(&message, nullptr, 0, 0));
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_TIMER));
+  EXPECT_EQ(message.wParam, 7u);
+  EXPECT_TRUE(KillTimer(window, 7));
+  EXPECT_FALSE(KillTimer(window, 7));
+
+  const UINT_PTR id = SetTimer(nullptr, 0, 1, CountTimer);
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(GetMessageW(&message, nullptr, 0, 0));
+  DispatchMessageW(&message);
+  EXPECT_EQ(timerCalls, 1);
+  KillTimer(nullptr, id);
+  // A posted WM_TIMER naming some address is not called.
+  const MSG forged{nullptr, WM_TIMER, id, 0x1234, 0, {}};
+  EXPECT_EQ(DispatchMessageW(&forged), 0);
+  EXPECT_EQ(timerCalls, 1);
+}
+
 TEST_F(WindowMessages, DefaultProcedureKeepsIconAndFont) {
   HWND window = Create(WS_POPUP, 0, 0, 10, 10);
   const LPARAM icon = 0x1234;

@@ -17,9 +17,11 @@ const std::string& Folder() {
     setenv("CE_EVENTS", (pattern + "/events.log").c_str(), 1);
     // Ports stay quiet unless a test routes them: the built-in sound module is not loaded.
     for (const char* port : {"CE_COM1", "CE_COM2", "CE_COM3", "CE_COM4"}) setenv(port, "null", 1);
+    // The exit handler outlives this function's statics, so it keeps its own copy.
+    static const std::string* const removeAtExit = new std::string(pattern);
     std::atexit([] {
       std::error_code ignored;
-      std::filesystem::remove_all(Folder(), ignored);
+      std::filesystem::remove_all(*removeAtExit, ignored);
     });
     return pattern;
   }();

@@ -189,6 +189,12 @@ class Interpreter {
       art_.images.emplace_back(width, height);
       return true;
     }
+    if (name == "origin") {
+      if (!a.Coordinate(&x) || !a.Coordinate(&y) || !a.End()) return false;
+      originX_ = x;
+      originY_ = y;
+      return true;
+    }
     if (name == "glyph") {
       std::u32string key;
       std::vector<std::string> rows;
@@ -207,7 +213,7 @@ class Interpreter {
 
     static const std::set<std::string> kDrawing = {"fill",     "rect",      "frame",  "round", "roundframe",
                                                    "circle",   "ring",      "line",   "text",  "hgradient",
-                                                   "vgradient", "radial",   "pixels", "copy"};
+                                                   "vgradient", "radial",   "pixels", "copy",  "poly"};
     if (!kDrawing.contains(name)) return Refuse(problem, "unknown command \"" + name + "\"");
     Canvas* canvas = Current(problem);
     if (!canvas) return false;
@@ -218,6 +224,8 @@ class Interpreter {
     } else if (name == "rect" || name == "frame") {
       if (!a.Coordinate(&x) || !a.Coordinate(&y) || !a.Coordinate(&w) || !a.Coordinate(&h) || !a.Paint(&c)) return false;
       if (!a.OptionalCoordinate(&t, 1) || !a.End()) return false;
+      x += originX_;
+      y += originY_;
       Inside shape = RectShape(x, y, w, h);
       if (name == "frame") shape = Difference(shape, RectShape(x + t, y + t, w - 2 * t, h - 2 * t));
       Shape(*canvas, {x, y, x + w, y + h}, shape, c);
@@ -225,6 +233,8 @@ class Interpreter {
       if (!a.Coordinate(&x) || !a.Coordinate(&y) || !a.Coordinate(&w) || !a.Coordinate(&h) || !a.Coordinate(&r) ||
           !a.Paint(&c) || !a.OptionalCoordinate(&t, 1) || !a.End())
         return false;
+      x += originX_;
+      y += originY_;
       Inside shape = RoundRectShape(x, y, w, h, r);
       if (name == "roundframe") shape = Difference(shape, RoundRectShape(x + t, y + t, w - 2 * t, h - 2 * t, r - t));
       Shape(*canvas, {x, y, x + w, y + h}, shape, c);
@@ -232,6 +242,8 @@ class Interpreter {
       if (!a.Coordinate(&x) || !a.Coordinate(&y) || !a.Coordinate(&r) || !a.Paint(&c) ||
           !a.OptionalCoordinate(&t, 1) || !a.End())
         return false;
+      x += originX_;
+      y += originY_;
       Inside shape = CircleShape(x, y, r);
       if (name == "ring") shape = Difference(shape, CircleShape(x, y, r - t));
       Shape(*canvas, {x - r, y - r, x + r, y + r}, shape, c);
@@ -239,6 +251,7 @@ class Interpreter {
       if (!a.Coordinate(&x) || !a.Coordinate(&y) || !a.Coordinate(&x2) || !a.Coordinate(&y2) || !a.Paint(&c) ||
           !a.OptionalCoordinate(&t, 1) || !a.End())
         return false;
+      x += originX_, y += originY_, x2 += originX_, y2 += originY_;
       // Ends name pixels, so the line runs between their centres.
       const double m = t / 2 + 1;
       Shape(*canvas, {std::min(x, x2) - m, std::min(y, y2) - m, std::max(x, x2) + m + 1, std::max(y, y2) + m + 1},
@@ -248,6 +261,8 @@ class Interpreter {
           !a.Paint(&c2) || !a.OptionalCoordinate(&r, 0) || !a.End())
         return false;
       if (!c.opaque || !c2.opaque) return Refuse(problem, "gradients run between two colours");
+      x += originX_;
+      y += originY_;
       const bool across = name == "hgradient";
       Fill(*canvas, {x, y, x + w, y + h}, RoundRectShape(x, y, w, h, r),
            [=](double px, double py) {
@@ -259,6 +274,8 @@ class Interpreter {
       if (!a.Coordinate(&x) || !a.Coordinate(&y) || !a.Coordinate(&r) || !a.Paint(&c) || !a.Paint(&c2) || !a.End())
         return false;
       if (!c.opaque || !c2.opaque) return Refuse(problem, "gradients run between two colours");
+      x += originX_;
+      y += originY_;
       Fill(*canvas, {x - r, y - r, x + r, y + r}, CircleShape(x, y, r),
            [=](double px, double py) { return Mix(c, c2, r <= 0 ? 0 : std::hypot(px - x, py - y) / r); }, smooth_);
     } else if (name == "text") {
@@ -266,12 +283,27 @@ class Interpreter {
       if (!a.Coordinate(&x) || !a.Coordinate(&y) || !a.Paint(&c) || !a.Word(&word) || !a.Word(&text) ||
           !a.OptionalCoordinate(&spacing, 1) || !a.End())
         return false;
-      return Text(*canvas, static_cast<int>(x), static_cast<int>(y), c, word, text, static_cast<int>(spacing), problem);
+      return Text(*canvas, static_cast<int>(x + originX_), static_cast<int>(y + originY_), c, word, text, static_cast<int>(spacing), problem);
     } else if (name == "pixels") {
       std::vector<std::string> rows;
       if (!a.Coordinate(&x) || !a.Coordinate(&y) || !a.End() || !Block(lines, index, &rows, problem)) return false;
-      return Pixels(*canvas, static_cast<int>(x), static_cast<int>(y), rows, problem);
-    } else {  // copy
+      return Pixels(*canvas, static_cast<int>(x + originX_), static_cast<int>(y + originY_), rows, problem);
+    } else if (name == "poly") {
+      std::vector<double> points;
+      if (!a.Paint(&c)) return false;
+      while (a.More()) {
+        if (!a.Coordinate(&x) || !a.Coordinate(&y)) return false;
+        points.push_back(x + originX_);
+        points.push_back(y + originY_);
+      }
+      if (points.size() < 6) return Refuse(problem, "a polygon has at least three points");
+      Bounds bounds{points[0], points[1], points[0], points[1]};
+      for (size_t i = 0; i < points.size(); i += 2) {
+        bounds = {std::min(bounds.left, points[i]), std::min(bounds.top, points[i + 1]),
+                  std::max(bounds.right, points[i]), std::max(bounds.bottom, points[i + 1])};
+      }
+      Shape(*canvas, bounds, PolygonShape(std::move(points)), c);
+    } else {  // copy: absolute positions, whatever the origin
       double dx = 0, dy = 0;
       if (!a.Coordinate(&x) || !a.Coordinate(&y) || !a.Coordinate(&w) || !a.Coordinate(&h) || !a.Coordinate(&dx) ||
           !a.Coordinate(&dy) || !a.End())
@@ -330,6 +362,9 @@ class Interpreter {
   std::map<char32_t, Colour> keys_;
   std::map<std::string, Font> fonts_;
   bool smooth_ = true;
+  // Added to the positions of every drawing command except copy, so an included piece can
+  // be drawn at several places.
+  double originX_ = 0, originY_ = 0;
 };
 
 }  // namespace

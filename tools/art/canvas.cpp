@@ -72,6 +72,18 @@ Inside SegmentShape(double x1, double y1, double x2, double y2, double thickness
   };
 }
 
+Inside PolygonShape(std::vector<double> points) {
+  return [points = std::move(points)](double px, double py) {
+    bool inside = false;
+    const size_t n = points.size() / 2;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+      const double xi = points[2 * i], yi = points[2 * i + 1], xj = points[2 * j], yj = points[2 * j + 1];
+      if ((yi > py) != (yj > py) && px < xi + (py - yi) * (xj - xi) / (yj - yi)) inside = !inside;
+    }
+    return inside;
+  };
+}
+
 Inside Difference(Inside outer, Inside inner) {
   return [outer = std::move(outer), inner = std::move(inner)](double px, double py) {
     return outer(px, py) && !inner(px, py);

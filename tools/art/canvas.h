@@ -50,6 +50,8 @@ Inside RectShape(double x, double y, double w, double h);
 Inside RoundRectShape(double x, double y, double w, double h, double radius);
 Inside CircleShape(double cx, double cy, double radius);
 Inside SegmentShape(double x1, double y1, double x2, double y2, double thickness);
+// A polygon through the points (x0, y0, x1, y1, ...), filled by the even-odd rule.
+Inside PolygonShape(std::vector<double> points);
 // Points in `outer` but not in `inner`.
 Inside Difference(Inside outer, Inside inner);
 

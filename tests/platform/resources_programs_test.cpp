@@ -1,0 +1,205 @@
+// The programs' artwork: both resource scripts compile to the bitmaps and icons the programs
+// load, and the skin holds its sprites, placeholders, letters and meter strip where the
+// player copies them from.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <utility>
+
+#include "artwork.h"
+#include "script.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint16_t kBitmap = 2;
+constexpr uint16_t kIconGroup = 14;
+constexpr art::Colour kLcd{0, 1, 103};
+constexpr art::Colour kLit{0, 255, 0};
+constexpr art::Colour kUnlit{0, 128, 0};
+constexpr art::Colour kBetween{0, 0, 100};
+
+std::string Resources(const std::string& name) { return std::string(PROGRAM_RESOURCES) + "/" + name; }
+
+art::Canvas Draw(const std::string& path) {
+  art::Artwork artwork;
+  std::string error;
+  EXPECT_TRUE(art::LoadArtwork(path, &artwork, &error)) << error;
+  return artwork.images.empty() ? art::Canvas(1, 1) : artwork.images[0];
+}
+
+// Whether the w × h block at (ax, ay) of `a` equals the one at (bx, by) of `b`.
+bool SameBlock(const art::Canvas& a, int ax, int ay, const art::Canvas& b, int bx, int by, int w, int h) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (!(a.At(ax + x, ay + y) == b.At(bx + x, by + y))) return false;
+  return true;
+}
+
+class Programs : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    skin_ = new art::Canvas(Draw(Resources("melodeck/skin.art")));
+    glyphs_ = new art::Canvas(Draw(Resources("melodeck/glyphs.art")));
+  }
+  static void TearDownTestSuite() {
+    delete skin_;
+    delete glyphs_;
+  }
+  static art::Canvas* skin_;
+  static art::Canvas* glyphs_;
+};
+art::Canvas* Programs::skin_ = nullptr;
+art::Canvas* Programs::glyphs_ = nullptr;
+
+TEST_F(Programs, ScriptsHoldEveryBitmapAndIconAtBothSizes) {
+  const struct {
+    const char* script;
+    std::set<int> bitmaps, icons;
+  } programs[] = {
+      {"melodeck/melodeck.rc", {106, 123}, {100, 101, 102, 131, 137, 138, 139}},
+      {"queuewright/queuewright.rc", {103}, {102, 110, 111}},
+  };
+  for (const auto& program : programs) {
+    SCOPED_TRACE(program.script);
+    rc::Script script;
+    std::string error;
+    ASSERT_TRUE(rc::CompileScript(Resources(program.script), &script, &error)) << error;
+    std::set<int> bitmaps, icons;
+    for (const rc::Resource& r : script.resources) {
+      if (r.type == kBitmap) bitmaps.insert(r.id);
+      if (r.type != kIconGroup) continue;
+      icons.insert(r.id);
+      // The group directory: a 6-byte header, then 14 bytes per image, width first.
+      std::set<int> sides;
+      for (size_t at = 6; at + 14 <= r.data.size(); at += 14) sides.insert(r.data[at]);
+      EXPECT_EQ(sides, (std::set<int>{16, 32})) << "icon " << r.id;
+    }
+    EXPECT_EQ(bitmaps, program.bitmaps);
+    EXPECT_EQ(icons, program.icons);
+  }
+}
+
+TEST_F(Programs, GlyphStripHasSixteenCellsInTheReadoutColours) {
+  ASSERT_EQ(glyphs_->Width(), 48);
+  ASSERT_EQ(glyphs_->Height(), 5);
+  const std::set<std::pair<int, int>> between = {{1, 1}, {1, 3}};
+  for (int k = 0; k < 16; ++k) {
+    int lit = 0;
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 3; ++x) {
+        const art::Colour c = glyphs_->At(3 * k + x, y);
+        const bool segment = !between.contains({x, y});
+        if (k == 12 && x == 1) continue;  // + lights its middle column across the gaps
+        EXPECT_TRUE(segment ? (c == kLit || c == kUnlit) : c == kBetween) << "cell " << k << " at " << x << "," << y;
+        lit += c == kLit;
+      }
+    const int expected[] = {12, 5, 11, 11, 9, 11, 12, 7, 13, 12, 7, 11, -1, 3, 0, 11};
+    if (expected[k] >= 0) EXPECT_EQ(lit, expected[k]) << "cell " << k;
+  }
+}
+
+TEST_F(Programs, SkinFaceMatchesItsRestingSprites) {
+  ASSERT_EQ(skin_->Width(), 240);
+  ASSERT_EQ(skin_->Height(), 262);
+  // The released image shown while a flag is clear is the face's own look at the button's
+  // place; the pressed image and the image for a set flag differ from it.
+  const struct {
+    const char* button;
+    int x, y, size, pressedX, pressedY, setX, setY, clearX, clearY;
+  } sprites[] = {
+      {"play", 78, 117, 28, 56, 178, 56, 206, 56, 234},
+      {"pause", 12, 117, 28, 0, 178, 0, 206, 0, 234},
+      {"stop", 45, 117, 28, 28, 178, 28, 206, 28, 234},
+      {"previous", 54, 149, 20, 126, 178, 126, 199, 126, 220},
+      {"next", 78, 149, 20, 147, 178, 147, 199, 147, 220},
+      {"repeat", 108, 149, 20, 84, 220, 84, 241, 126, 241},
+      {"random", 132, 149, 20, 105, 220, 105, 241, 147, 241},
+      {"open", 138, 102, 20, 105, 178, 105, 199, 105, 199},
+      {"settings", 119, 124, 20, 84, 178, 84, 199, 84, 199},
+      {"exit", 214, 155, 19, 182, 223, 182, 204, 182, 204},
+  };
+  for (const auto& s : sprites) {
+    SCOPED_TRACE(s.button);
+    EXPECT_TRUE(SameBlock(*skin_, s.clearX, s.clearY, *skin_, s.x, s.y, s.size, s.size));
+    EXPECT_FALSE(SameBlock(*skin_, s.pressedX, s.pressedY, *skin_, s.x, s.y, s.size, s.size));
+    if (s.setX != s.clearX || s.setY != s.clearY)
+      EXPECT_FALSE(SameBlock(*skin_, s.setX, s.setY, *skin_, s.x, s.y, s.size, s.size));
+  }
+  // The clean knob is the face's knob.
+  EXPECT_TRUE(SameBlock(*skin_, 202, 183, *skin_, 168, 109, 37, 37));
+}
+
+TEST_F(Programs, SkinHoldsKnobDotAndMeterStrip) {
+  // Dot: colour on black, mask black on white, both centred on the square's pixel (3, 3).
+  const art::Colour black{0, 0, 0}, white{255, 255, 255};
+  EXPECT_EQ(skin_->At(168, 184), black);
+  EXPECT_FALSE(skin_->At(171, 187) == black);
+  EXPECT_EQ(skin_->At(176, 184), white);
+  EXPECT_EQ(skin_->At(179, 187), black);
+  for (int d = 0; d < 8; ++d) {
+    // Where the mask keeps the ground, the colour adds nothing.
+    for (int e = 0; e < 8; ++e)
+      if (skin_->At(176 + d, 184 + e) == white) EXPECT_EQ(skin_->At(168 + d, 184 + e), black);
+  }
+  // Every pixel of the meter strip shows as a bar against the LCD.
+  for (int y = 206; y <= 255; ++y)
+    for (int x = 175; x <= 181; ++x) EXPECT_FALSE(skin_->At(x, y) == kLcd) << x << "," << y;
+}
+
+TEST_F(Programs, SkinDisplayHasPlaceholdersLettersAndBackground) {
+  // The LCD's ground where the band, meters and readouts are cleared.
+  for (auto [x, y] : {std::pair{31, 18}, {210, 33}, {100, 60}, {38, 86}, {158, 35}}) EXPECT_EQ(skin_->At(x, y), kLcd);
+  // Readout placeholders are glyph 8; the channel number shows two of them.
+  const int eight = 3 * 8;
+  for (int y : {43, 49, 55, 61, 67, 75, 81, 88})
+    for (int x : {189, 193, 197}) EXPECT_TRUE(SameBlock(*skin_, x, y, *glyphs_, eight, 0, 3, 5)) << x << "," << y;
+  for (int x : {189, 193}) EXPECT_TRUE(SameBlock(*skin_, x, 36, *glyphs_, eight, 0, 3, 5));
+  // The time readout shows 00:00:00 with both colons lit.
+  for (int x : {16, 20, 26, 30, 36, 40}) EXPECT_TRUE(SameBlock(*skin_, x, 158, *glyphs_, 0, 0, 3, 5)) << x;
+  for (auto [x, y] : {std::pair{24, 159}, {24, 161}, {34, 159}, {34, 161}}) EXPECT_EQ(skin_->At(x, y), kLit);
+
+  // The device code's letters lie in the row labels, each a clean 3 × 5 cell on the LCD.
+  const fs::path folder = fs::temp_directory_path() / ("programs_test_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const struct {
+    const char* letter;
+    int x, y;
+  } letters[] = {{"C", 179, 36}, {"O", 179, 43}, {"X", 179, 67}, {"T", 167, 75},
+                 {"M", 175, 75}, {"S", 179, 81}, {"G", 183, 88}};
+  for (const auto& l : letters) {
+    const std::string path = (folder / "letter.art").string();
+    std::ofstream(path) << "include \"fonts/small.art\"\nimage 3 5\nfill #000167\ntext 0 0 #37CBFF small \"" << l.letter
+                        << "\"\n";
+    const art::Canvas letter = Draw(path);
+    EXPECT_TRUE(SameBlock(*skin_, l.x, l.y, letter, 0, 0, 3, 5)) << l.letter;
+  }
+  fs::remove_all(folder);
+}
+
+TEST(Pieces, OriginMovesIncludedPiecesAndPolygonsFill) {
+  // A piece drawn at two origins lands at both; copy keeps absolute places.
+  const fs::path folder = fs::temp_directory_path() / ("pieces_test_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "piece.art") << "rect 0 0 2 2 #FF0000\npoly #0000FF 4 0 8 0 4 4\n";
+  std::ofstream(folder / "main.art") << "smooth off\nimage 20 10\nfill #000000\norigin 1 1\ninclude \"piece.art\"\n"
+                                        "origin 11 5\ninclude \"piece.art\"\ncopy 0 0 1 1 19 9\n";
+  const art::Canvas c = Draw((folder / "main.art").string());
+  fs::remove_all(folder);
+  const art::Colour red{255, 0, 0}, blue{0, 0, 255}, black{0, 0, 0};
+  EXPECT_EQ(c.At(1, 1), red);
+  EXPECT_EQ(c.At(2, 2), red);
+  EXPECT_EQ(c.At(3, 3), black);
+  EXPECT_EQ(c.At(12, 6), red);
+  // The triangle (4, 0) (8, 0) (4, 4): its corner near (4, 0) is set, the far side is not.
+  EXPECT_EQ(c.At(5, 1), blue);
+  EXPECT_EQ(c.At(8, 4), black);
+  EXPECT_EQ(c.At(15, 5), blue);
+  EXPECT_EQ(c.At(19, 9), black);
+}
+
+}  // namespace
