@@ -8,6 +8,7 @@
 #include "timed_playback.h"
 
 int main(int argc, char** argv) {
+  PreferMemoryFolder();
   const double seconds = argc > 1 ? std::atof(argv[1]) : 300.0;
   const auto lastMs = static_cast<uint32_t>(seconds * 1000);
 

@@ -49,7 +49,6 @@ class CaptureReader {
     thread_.join();
     return std::move(arrivals_);
   }
-  int64_t CpuNanoseconds() const { return cpu_; }
 
  private:
   void Run() {
@@ -65,45 +64,67 @@ class CaptureReader {
       for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
         arrivals_.push_back({at, pending.substr(0, end)});
       }
+      // The rest of a burst is read in one go a little later, rather than each write waking
+      // this thread: the stamps err late by at most this pause, never early.
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
-    cpu_ = Nanoseconds(CLOCK_THREAD_CPUTIME_ID);
   }
 
   int fd_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
   std::vector<Arrival> arrivals_;
-  int64_t cpu_ = 0;
+};
+
+
+// A player over a saved song whose "COM1:" goes to the endpoint `spec`.
+struct Rig {
+  Rig(const smf::File& song, const std::string& spec) {
+    setenv("CE_COM1", spec.c_str(), 1);
+    SettingsKey().WriteString(settings::kDeviceName, u"COM1:");
+    smf::Save(sandbox::HostPath("song.mid"), smf::Build(song));
+    player.SetCurrentPath(sandbox::DevicePath("song.mid").c_str());
+  }
+  MainWindow window;
+  DisplayPanel panel;
+  Playlist list;
+  Player player{window, panel, list};
 };
 
 }  // namespace
+
+void PreferMemoryFolder() {
+  struct stat folder {};
+  if (stat("/dev/shm", &folder) == 0 && S_ISDIR(folder.st_mode)) setenv("TMPDIR", "/dev/shm", 1);
+}
+
+double CpuShareOnRealClock(const smf::File& song, double seconds) {
+  const std::string capture = sandbox::HostPath("capture.txt");
+  unlink(capture.c_str());
+  Rig rig(song, "capture:" + capture);
+  if (!rig.player.StartPlayback()) std::abort();
+  const int64_t cpuStart = Nanoseconds(CLOCK_PROCESS_CPUTIME_ID);
+  const int64_t wallStart = Nanoseconds(CLOCK_MONOTONIC);
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  const int64_t cpuUsed = Nanoseconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+  const int64_t wallUsed = Nanoseconds(CLOCK_MONOTONIC) - wallStart;
+  rig.player.StopPlayback();
+  return static_cast<double>(cpuUsed) / static_cast<double>(wallUsed);
+}
 
 PlaybackFigures PlayOnRealClock(const smf::File& song, const std::vector<DueWrite>& expected, double seconds) {
   const std::string fifo = sandbox::HostPath("capture.fifo");
   unlink(fifo.c_str());
   if (mkfifo(fifo.c_str(), 0600) != 0) std::abort();
-  setenv("CE_COM1", ("capture:" + fifo).c_str(), 1);
-  SettingsKey().WriteString(settings::kDeviceName, u"COM1:");
-  smf::Save(sandbox::HostPath("song.mid"), smf::Build(song));
-
-  MainWindow window;
-  DisplayPanel panel;
-  Playlist list;
-  Player player(window, panel, list);
-  player.SetCurrentPath(sandbox::DevicePath("song.mid").c_str());
+  Rig rig(song, "capture:" + fifo);
 
   CaptureReader reader(fifo);
   PlaybackFigures figures;
-  if (!player.StartPlayback()) std::abort();
-  const int64_t cpuStart = Nanoseconds(CLOCK_PROCESS_CPUTIME_ID);
-  const int64_t wallStart = Nanoseconds(CLOCK_MONOTONIC);
+  if (!rig.player.StartPlayback()) std::abort();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   const int64_t stopAt = Nanoseconds(CLOCK_MONOTONIC);
-  const int64_t cpuUsed = Nanoseconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
-  player.StopPlayback();
+  rig.player.StopPlayback();
   const std::vector<Arrival> arrivals = reader.Finish();
-  figures.cpuShareOfCore =
-      static_cast<double>(cpuUsed - reader.CpuNanoseconds()) / static_cast<double>(stopAt - wallStart);
 
   // The writes made while playing, with the millisecond counter of each.
   struct Received {

@@ -79,24 +79,63 @@ void ConvertTitle(const BYTE* text, int bytes, LPWSTR title, size_t room) {
   title[kept] = u'\0';
 }
 
-// Reads the chunks after the header: "MTrk" chunks become tracks until the header's count
-// is reached; other chunks are skipped.
-void ReadTracks(HANDLE file, uint64_t position, Song& song) {
-  const DWORD size = GetFileSize(file, nullptr);
-  if (size == INVALID_FILE_SIZE) return;
-  while (song.tracks.size() < static_cast<size_t>(song.trackCount) && position + 8 <= size) {
-    BYTE chunk[8];
-    if (!Seek(file, static_cast<DWORD>(position)) || ReadBytes(file, chunk, sizeof chunk) != sizeof chunk) break;
+// Takes the chunks after the header: "MTrk" chunks become tracks until the header's count
+// is reached; other chunks are skipped. A chunk longer than the file holds what is there.
+void ReadTracks(std::span<const BYTE> bytes, uint64_t position, Song& song) {
+  while (song.tracks.size() < static_cast<size_t>(song.trackCount) && position + 8 <= bytes.size()) {
+    const BYTE* chunk = bytes.data() + position;
     const DWORD length = BigEndian(chunk + 4, 4);
     position += 8;
     if (std::memcmp(chunk, kTrackType, 4) == 0) {
       Track& track = song.tracks.emplace_back();
-      track.data.resize(static_cast<size_t>(std::min<uint64_t>(length, size - position)));
-      track.data.resize(ReadBytes(file, track.data.data(), static_cast<DWORD>(track.data.size())));
+      track.data.resize(static_cast<size_t>(std::min<uint64_t>(length, bytes.size() - position)));
+      std::memcpy(track.data.data(), bytes.data() + position, track.data.size());
       track.active = true;
     }
     position += length;
   }
+}
+
+// The whole file from its current position.
+FileBytes ReadWholeFile(HANDLE file) {
+  const DWORD size = GetFileSize(file, nullptr);
+  if (size == INVALID_FILE_SIZE) return {};
+  FileBytes bytes(size);
+  bytes.resize(ReadBytes(file, bytes.data(), size));
+  return bytes;
+}
+
+// The title event of the file's bytes written to `title`; false when there is none. Only
+// the header and the first track are searched (up to the second "MTrk"); the first text,
+// name or marker wins.
+bool TitleFromBytes(std::span<const BYTE> bytes, LPWSTR title, size_t room) {
+  if (room == 0) return false;
+  const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string_view type(reinterpret_cast<const char*>(kTrackType), 4);
+  const size_t first = all.find(type);
+  const size_t second = first == std::string_view::npos ? first : all.find(type, first + 1);
+  const size_t end = std::min(second, bytes.size() >= 4 ? bytes.size() - 4 : 0);
+  std::optional<size_t> found;
+  for (const BYTE* at = bytes.data(); at < bytes.data() + end; ++at) {
+    at = static_cast<const BYTE*>(std::memchr(at, 0xFF, static_cast<size_t>(bytes.data() + end - at)));
+    if (at == nullptr) break;
+    if (at[1] == 0x01 || at[1] == 0x03 || at[1] == 0x06) {
+      found = static_cast<size_t>(at - bytes.data());
+      break;
+    }
+  }
+  if (!found) return false;
+
+  std::fill_n(title, room, u'\0');
+  size_t position = *found + 2;
+  const size_t length = ReadVariableQuantity(bytes, position).value_or(0);
+  const size_t available = std::min(length, bytes.size() - std::min(position, bytes.size()));
+  // Two bytes per character are the most that fill the room.
+  const size_t taken = std::min(available, 2 * room);
+  const BYTE* text = bytes.data() + std::min(position, bytes.size());
+  const size_t beforeZero = static_cast<size_t>(std::find(text, text + taken, 0) - text);
+  ConvertTitle(text, static_cast<int>(beforeZero), title, room);
+  return true;
 }
 
 }  // namespace
@@ -138,28 +177,27 @@ bool LoadSong(Song& song, LPCWSTR path, const Playlist& list, const SongNotices&
   OpenFile file(path);
   if (!file.IsOpen()) return false;
 
+  // The file is read once; the title, the header and the tracks all come from its bytes.
+  const FileBytes bytes = ReadWholeFile(file.Handle());
   WCHAR title[kTitleChars] = {};
   if (list.IsActive()) wsprintfW(title, u"%d.", list.CurrentPosition() + 1);
   const size_t prefix = wcslen(title);
-  if (!ReadTitleFromFile(file.Handle(), title + prefix, kTitleChars - prefix)) {
+  if (!TitleFromBytes(bytes, title + prefix, kTitleChars - prefix)) {
     TitleFromPath(path, title + prefix, kTitleChars - prefix);
   }
   if (notices.title) notices.title(title);
 
-  BYTE header[8];
-  if (ReadBytes(file.Handle(), header, sizeof header) != sizeof header || std::memcmp(header, kHeaderType, 4) != 0) {
-    return false;
-  }
-  const DWORD headerLength = BigEndian(header + 4, 4);
-  BYTE fields[kHeaderFields];
-  if (headerLength < kHeaderFields || ReadBytes(file.Handle(), fields, sizeof fields) != sizeof fields) return false;
+  if (bytes.size() < 8 || std::memcmp(bytes.data(), kHeaderType, 4) != 0) return false;
+  const DWORD headerLength = BigEndian(bytes.data() + 4, 4);
+  if (headerLength < kHeaderFields || bytes.size() < 8 + kHeaderFields) return false;
+  const BYTE* fields = bytes.data() + 8;
   song.format = BigEndian(fields, 2);
   song.trackCount = static_cast<int32_t>(BigEndian(fields + 2, 2));
   song.division = BigEndian(fields + 4, 2);
   if (notices.division) notices.division(song.division);
 
   song.tracks.reserve(static_cast<size_t>(song.trackCount));
-  ReadTracks(file.Handle(), sizeof header + static_cast<uint64_t>(headerLength), song);
+  ReadTracks(bytes, 8 + static_cast<uint64_t>(headerLength), song);
   song.trackCount = static_cast<int32_t>(song.tracks.size());
   song.tempo = Song::kDefaultTempo;
   return true;
@@ -176,34 +214,9 @@ void RewindSong(Song& song) {
 }
 
 bool ReadTitleFromFile(HANDLE file, LPWSTR title, size_t room) {
-  const DWORD size = GetFileSize(file, nullptr);
-  if (size == INVALID_FILE_SIZE || room == 0) return false;
-  std::vector<BYTE> bytes(size);
-  bytes.resize(ReadBytes(file, bytes.data(), size));
+  const FileBytes bytes = ReadWholeFile(file);
   Seek(file, 0);
-
-  // Only the header and the first track are searched; the first text, name or marker wins.
-  std::optional<size_t> found;
-  int tracksSeen = 0;
-  for (size_t p = 0; p + 4 < bytes.size() && !found; ++p) {
-    if (bytes[p] == 0xFF && (bytes[p + 1] == 0x01 || bytes[p + 1] == 0x03 || bytes[p + 1] == 0x06)) {
-      found = p;
-    } else if (std::memcmp(&bytes[p], kTrackType, 4) == 0 && ++tracksSeen == 2) {
-      break;
-    }
-  }
-  if (!found) return false;
-
-  std::fill_n(title, room, u'\0');
-  size_t position = *found + 2;
-  const size_t length = ReadVariableQuantity(bytes, position).value_or(0);
-  const size_t available = std::min(length, bytes.size() - std::min(position, bytes.size()));
-  // Two bytes per character are the most that fill the room.
-  const size_t taken = std::min(available, 2 * room);
-  const BYTE* text = bytes.data() + std::min(position, bytes.size());
-  const size_t beforeZero = static_cast<size_t>(std::find(text, text + taken, 0) - text);
-  ConvertTitle(text, static_cast<int>(beforeZero), title, room);
-  return true;
+  return TitleFromBytes(bytes, title, room);
 }
 
 void TitleFromPath(LPCWSTR path, LPWSTR title, size_t room) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -11,11 +12,30 @@
 
 class Playlist;
 
+// Byte buffers that file reads fill at once: their elements are left uninitialised on
+// resize rather than zeroed first.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  template <class U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* place, Args&&... args) {
+    ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+  }
+};
+using FileBytes = std::vector<BYTE, UninitializedAllocator<BYTE>>;
+
 struct Track {
   bool active = false;
   int64_t nextEventTime = 0;  // ticks from the song start: the sum of the delta-times read
   BYTE runningStatus = 0;     // last channel status handled, 0 before the first
-  std::vector<BYTE> data;     // the chunk body
+  FileBytes data;             // the chunk body
   size_t position = 0;        // next unread byte of data
 };
 

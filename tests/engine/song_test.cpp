@@ -15,6 +15,12 @@ namespace {
 
 using smf::Hex;
 
+// Track data as the loader keeps it.
+FileBytes TrackBytes(std::string_view hex) {
+  const smf::Bytes bytes = Hex(hex);
+  return FileBytes(bytes.begin(), bytes.end());
+}
+
 struct Loaded {
   bool ok = false;
   Song song;
@@ -75,8 +81,8 @@ TEST(SongTest, OnlyTrackChunksBecomeTracksUpToTheHeaderCount) {
   const Loaded loaded = Load(file);
   ASSERT_TRUE(loaded.ok);
   ASSERT_EQ(loaded.song.trackCount, 2);
-  EXPECT_EQ(loaded.song.tracks[0].data, Hex("00 90 3C 40"));
-  EXPECT_EQ(loaded.song.tracks[1].data, Hex("00 91 3C 40"));
+  EXPECT_EQ(loaded.song.tracks[0].data, TrackBytes("00 90 3C 40"));
+  EXPECT_EQ(loaded.song.tracks[1].data, TrackBytes("00 91 3C 40"));
   EXPECT_EQ(loaded.song.tempo, Song::kDefaultTempo) << "120 beats per minute without tempo events";
   EXPECT_EQ(loaded.song.endedTrackCount, 0);
   EXPECT_EQ(loaded.division, 480u);
@@ -91,7 +97,7 @@ TEST(SongTest, MissingAndOverlongChunksHoldWhatTheFileHas) {
   const Loaded loaded = Load(file);
   ASSERT_TRUE(loaded.ok);
   ASSERT_EQ(loaded.song.trackCount, 2) << "the count is what the file holds, so the song can end";
-  EXPECT_EQ(loaded.song.tracks[1].data, Hex("00 90 3C 40 00 FF 2F 00"));
+  EXPECT_EQ(loaded.song.tracks[1].data, TrackBytes("00 90 3C 40 00 FF 2F 00"));
 }
 
 TEST(SongTest, HeaderLengthIsHonouredAndAShortHeaderFails) {
@@ -101,7 +107,7 @@ TEST(SongTest, HeaderLengthIsHonouredAndAShortHeaderFails) {
   const Loaded loaded = Load(longer);
   ASSERT_TRUE(loaded.ok);
   ASSERT_EQ(loaded.song.trackCount, 1);
-  EXPECT_EQ(loaded.song.tracks[0].data, Hex("00 FF 2F 00"));
+  EXPECT_EQ(loaded.song.tracks[0].data, TrackBytes("00 FF 2F 00"));
 
   smf::File shorter = longer;
   shorter.headerLength = 4;
@@ -128,9 +134,9 @@ TEST(SongTest, FailedLoadsResetTheSongButPublishTheTitleOnceTheFileOpens) {
 TEST(SongTest, RewindPutsEveryTrackAtItsFirstEvent) {
   Song song;
   song.tracks.resize(3);
-  song.tracks[0].data = Hex("83 60 90 3C 40");  // delta 480
-  song.tracks[1].data = Hex("00 FF 2F 00");
-  song.tracks[2].data = Hex("81");  // cut off: ends at its first event
+  song.tracks[0].data = TrackBytes("83 60 90 3C 40");  // delta 480
+  song.tracks[1].data = TrackBytes("00 FF 2F 00");
+  song.tracks[2].data = TrackBytes("81");  // cut off: ends at its first event
   song.tracks[0].position = 4;
   RewindSong(song);
   EXPECT_EQ(song.tracks[0].nextEventTime, 480);

@@ -1,6 +1,6 @@
-// The programs' artwork: both resource scripts compile to the bitmaps and icons the programs
-// load, and the skin holds its sprites, placeholders, letters and meter strip where the
-// player copies them from.
+// The programs' resources: both scripts compile to the bitmaps, dialogs and icons the
+// programs load, and the skin holds its sprites, placeholders, letters and meter strip
+// where the player copies them from.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint16_t kBitmap = 2;
+constexpr uint16_t kDialog = 5;
 constexpr uint16_t kIconGroup = 14;
 constexpr art::Colour kLcd{0, 1, 103};
 constexpr art::Colour kLit{0, 255, 0};
@@ -56,22 +57,23 @@ class Programs : public ::testing::Test {
 art::Canvas* Programs::skin_ = nullptr;
 art::Canvas* Programs::glyphs_ = nullptr;
 
-TEST_F(Programs, ScriptsHoldEveryBitmapAndIconAtBothSizes) {
+TEST_F(Programs, ScriptsHoldEveryBitmapDialogAndIconAtBothSizes) {
   const struct {
     const char* script;
-    std::set<int> bitmaps, icons;
+    std::set<int> bitmaps, icons, dialogs;
   } programs[] = {
-      {"melodeck/melodeck.rc", {106, 123}, {100, 101, 102, 131, 137, 138, 139}},
-      {"queuewright/queuewright.rc", {103}, {102, 110, 111}},
+      {"melodeck/melodeck.rc", {106, 123}, {100, 101, 102, 131, 137, 138, 139}, {109, 110, 120, 121}},
+      {"queuewright/queuewright.rc", {103}, {102, 110, 111}, {101, 106}},
   };
   for (const auto& program : programs) {
     SCOPED_TRACE(program.script);
     rc::Script script;
     std::string error;
     ASSERT_TRUE(rc::CompileScript(Resources(program.script), &script, &error)) << error;
-    std::set<int> bitmaps, icons;
+    std::set<int> bitmaps, icons, dialogs;
     for (const rc::Resource& r : script.resources) {
       if (r.type == kBitmap) bitmaps.insert(r.id);
+      if (r.type == kDialog) dialogs.insert(r.id);
       if (r.type != kIconGroup) continue;
       icons.insert(r.id);
       // The group directory: a 6-byte header, then 14 bytes per image, width first.
@@ -81,6 +83,7 @@ TEST_F(Programs, ScriptsHoldEveryBitmapAndIconAtBothSizes) {
     }
     EXPECT_EQ(bitmaps, program.bitmaps);
     EXPECT_EQ(icons, program.icons);
+    EXPECT_EQ(dialogs, program.dialogs);
   }
 }
 
@@ -99,7 +102,9 @@ TEST_F(Programs, GlyphStripHasSixteenCellsInTheReadoutColours) {
         lit += c == kLit;
       }
     const int expected[] = {12, 5, 11, 11, 9, 11, 12, 7, 13, 12, 7, 11, -1, 3, 0, 11};
-    if (expected[k] >= 0) EXPECT_EQ(lit, expected[k]) << "cell " << k;
+    if (expected[k] >= 0) {
+      EXPECT_EQ(lit, expected[k]) << "cell " << k;
+    }
   }
 }
 
@@ -127,8 +132,9 @@ TEST_F(Programs, SkinFaceMatchesItsRestingSprites) {
     SCOPED_TRACE(s.button);
     EXPECT_TRUE(SameBlock(*skin_, s.clearX, s.clearY, *skin_, s.x, s.y, s.size, s.size));
     EXPECT_FALSE(SameBlock(*skin_, s.pressedX, s.pressedY, *skin_, s.x, s.y, s.size, s.size));
-    if (s.setX != s.clearX || s.setY != s.clearY)
+    if (s.setX != s.clearX || s.setY != s.clearY) {
       EXPECT_FALSE(SameBlock(*skin_, s.setX, s.setY, *skin_, s.x, s.y, s.size, s.size));
+    }
   }
   // The clean knob is the face's knob.
   EXPECT_TRUE(SameBlock(*skin_, 202, 183, *skin_, 168, 109, 37, 37));
@@ -141,10 +147,13 @@ TEST_F(Programs, SkinHoldsKnobDotAndMeterStrip) {
   EXPECT_FALSE(skin_->At(171, 187) == black);
   EXPECT_EQ(skin_->At(176, 184), white);
   EXPECT_EQ(skin_->At(179, 187), black);
+  // Where the mask keeps the ground, the colour adds nothing.
   for (int d = 0; d < 8; ++d) {
-    // Where the mask keeps the ground, the colour adds nothing.
-    for (int e = 0; e < 8; ++e)
-      if (skin_->At(176 + d, 184 + e) == white) EXPECT_EQ(skin_->At(168 + d, 184 + e), black);
+    for (int e = 0; e < 8; ++e) {
+      if (skin_->At(176 + d, 184 + e) == white) {
+        EXPECT_EQ(skin_->At(168 + d, 184 + e), black);
+      }
+    }
   }
   // Every pixel of the meter strip shows as a bar against the LCD.
   for (int y = 206; y <= 255; ++y)
