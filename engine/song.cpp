@@ -89,7 +89,7 @@ void ReadTracks(std::span<const BYTE> bytes, uint64_t position, Song& song) {
     if (std::memcmp(chunk, kTrackType, 4) == 0) {
       Track& track = song.tracks.emplace_back();
       track.data.resize(static_cast<size_t>(std::min<uint64_t>(length, bytes.size() - position)));
-      std::memcpy(track.data.data(), bytes.data() + position, track.data.size());
+      if (!track.data.empty()) std::memcpy(track.data.data(), bytes.data() + position, track.data.size());
       track.active = true;
     }
     position += length;

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Player player(window, panel, list);
   player.SetCurrentPath(kSongPath);
-  if (!player.PrepareStart()) __builtin_trap();
+  if (!player.PrepareStart()) return 0;  // a header cut short is refused
   PlaySimulated(player, kSongBudget);
   return 0;
 }
