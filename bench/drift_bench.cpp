@@ -30,14 +30,15 @@ int main(int argc, char** argv) {
   song.chunks.push_back(smf::Track(events));
 
   const PlaybackFigures figures = PlayOnRealClock(song, writes, seconds + 0.5);
-  const bool complete = figures.latenessMs.size() == writes.size();
-  const double last = complete ? figures.latenessMs.back() : 0;
-  const double worst =
-      figures.latenessMs.empty() ? 0 : *std::max_element(figures.latenessMs.begin(), figures.latenessMs.end());
-  const bool met = complete && figures.mismatches == 0 && last <= 2.0;
+  const bool complete = figures.lateMs.size() == writes.size();
+  const uint32_t last = complete ? figures.lateMs.back() : 0;
+  const uint32_t worst = figures.lateMs.empty() ? 0 : *std::max_element(figures.lateMs.begin(), figures.lateMs.end());
+  // Less than 2 ms late: stamped at most one counter value after its due one.
+  const bool met = complete && figures.mismatches == 0 && last < 2;
 
-  std::printf("drift over %.0f s: %zu of %zu writes arrived, %zu wrong\n", seconds, figures.latenessMs.size(),
+  std::printf("drift over %.0f s: %zu of %zu writes made, %zu wrong\n", seconds, figures.lateMs.size(),
               writes.size(), figures.mismatches);
-  std::printf("  last event late by %.3f ms (target <= 2 ms), worst %.3f ms: %s\n", last, worst, Verdict(met));
+  std::printf("  last event late by less than %u ms (target 2 ms), worst less than %u ms: %s\n", last + 1,
+              worst + 1, Verdict(met));
   return met ? 0 : 1;
 }

@@ -1,5 +1,5 @@
 // Plays a dense song (16 channels, 3,000 events a second) for 20 s on the real clock to a
-// capture endpoint: the process's CPU time, and each write's lateness in a second run.
+// capture endpoint: the process's CPU time and each write's lateness.
 //   playback_bench [seconds]
 //
 // The song is written on a 5 ms grid, as music is on a grid of ticks: 15 events at every
@@ -7,6 +7,7 @@
 // single millisecond, the worst case for a sequencer that sleeps between due events: it
 // must then wake every millisecond. Its figures are printed for comparison; the targets
 // are the grid song's.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -55,7 +56,7 @@ struct Result {
   double cpu;
   double within1;
   double within2;
-  size_t measured;
+  size_t made;
   size_t mismatches;
 };
 
@@ -63,16 +64,14 @@ Result Measure(const char* name, uint32_t gridMs, double seconds) {
   smf::File song;
   std::vector<DueWrite> writes;
   DenseSong(static_cast<uint32_t>((seconds + 5) * 1000), gridMs, song, writes);
-  const double cpu = CpuShareOnRealClock(song, seconds);
   const PlaybackFigures figures = PlayOnRealClock(song, writes, seconds);
-  const Result result{cpu, ShareWithin(figures.latenessMs, 1.0), ShareWithin(figures.latenessMs, 2.0),
-                      figures.latenessMs.size(), figures.mismatches};
-  std::printf("%s, %.0f s: %zu writes measured, %zu wrong\n", name, seconds, result.measured, result.mismatches);
-  std::printf("  CPU: %.3f%% of one core\n", cpu * 100);
-  std::printf("  lateness: median %.3f ms, 99th percentile %.3f ms, 99.9th %.3f ms, worst %.3f ms\n",
-              Percentile(figures.latenessMs, 0.5), Percentile(figures.latenessMs, 0.99),
-              Percentile(figures.latenessMs, 0.999), Percentile(figures.latenessMs, 1.0));
-  std::printf("  late by <= 1 ms: %.3f%%, <= 2 ms: %.3f%%\n", result.within1 * 100, result.within2 * 100);
+  const Result result{figures.cpuShareOfCore, ShareWithin(figures.lateMs, 1), ShareWithin(figures.lateMs, 2),
+                      figures.lateMs.size(), figures.mismatches};
+  const uint32_t worst = figures.lateMs.empty() ? 0 : *std::max_element(figures.lateMs.begin(), figures.lateMs.end());
+  std::printf("%s, %.0f s: %zu writes made, %zu wrong\n", name, seconds, result.made, result.mismatches);
+  std::printf("  CPU: %.3f%% of one core\n", result.cpu * 100);
+  std::printf("  late by < 1 ms: %.3f%%, < 2 ms: %.3f%%, worst: less than %u ms\n", result.within1 * 100,
+              result.within2 * 100, worst + 1);
   return result;
 }
 
@@ -83,7 +82,7 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
   const Result grid = Measure("dense song on a 5 ms grid", 5, seconds);
   const bool cpuMet = grid.cpu < 0.01;
-  const bool latenessMet = grid.measured > 0 && grid.within1 >= 0.99 && grid.within2 >= 0.999;
+  const bool latenessMet = grid.made > 0 && grid.within1 >= 0.99 && grid.within2 >= 0.999;
   std::printf("  targets: CPU < 1%%: %s; 99%% within 1 ms and 99.9%% within 2 ms: %s\n", Verdict(cpuMet),
               Verdict(latenessMet));
   Measure("worst case, three events every millisecond (no targets)", 1, seconds);

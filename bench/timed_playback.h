@@ -1,12 +1,12 @@
-// Plays a song through the real sequencer thread on the real clock and measures the
-// processor time it costs and each write's lateness against the moment it was due.
+// Plays a song through the real sequencer thread on the real clock, to a capture endpoint
+// whose file lies in memory, and measures the processor time it costs and how late each
+// write went out.
 //
-// For the processor time the port writes to a capture file that nothing reads while it
-// plays. For lateness the port writes to a capture endpoint whose file is a FIFO that this process reads, so
-// every line is stamped with CLOCK_MONOTONIC the moment it arrives. A capture line also
-// carries the millisecond counter at its write; from those the moment the thread started
-// counting is recovered, and an event of millisecond step m is due at the millisecond
-// boundary start + m + 1, when the pass that runs step m can begin.
+// Each capture line carries the millisecond counter at its write. An event of song
+// millisecond m is due at the counter's boundary start + m + 1, when the pass that runs
+// step m can begin; a write stamped with that very counter value went out less than 1 ms
+// after it was due, one stamped a value later less than 2 ms after, and so on. The start is
+// recovered from the stamps: no write can be early, and the earliest are on time.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,23 +20,19 @@ struct DueWrite {
 };
 
 struct PlaybackFigures {
-  std::vector<double> latenessMs;  // of each expected write that arrived, in order
-  size_t mismatches = 0;           // writes whose bytes differ from the expected ones
+  std::vector<uint32_t> lateMs;  // of each expected write made, in order: whole milliseconds late
+  size_t mismatches = 0;         // writes whose bytes differ from the expected ones
+  double cpuShareOfCore = 0;     // process CPU time while playing, per wall-clock time
 };
 
-// Puts the test folder, and so the capture files, in memory (/dev/shm) where the host has
+// Puts the test folder, and so the capture file, in memory (/dev/shm) where the host has
 // such a folder, so that the figures are the engine's and not the disk's. Call it first.
 void PreferMemoryFolder();
-// Plays `song` for `seconds` of real time; answers the process's CPU time per wall-clock
-// time meanwhile.
-double CpuShareOnRealClock(const smf::File& song, double seconds);
 // Plays `song` for `seconds` of real time. `expected` lists the writes in the order the
 // sequencer makes them.
 PlaybackFigures PlayOnRealClock(const smf::File& song, const std::vector<DueWrite>& expected, double seconds);
 
-// The share of values at or below `limit`.
-double ShareWithin(const std::vector<double>& values, double limit);
-// The value below which `share` (0 to 1) of the values lie; 0 for none.
-double Percentile(std::vector<double> values, double share);
+// The share of writes less than `milliseconds` late.
+double ShareWithin(const std::vector<uint32_t>& lateMs, uint32_t milliseconds);
 // "yes" or "NO".
 const char* Verdict(bool met);

@@ -27,11 +27,11 @@ class Endpoint {
   virtual bool ApplyCommState(const DCB& dcb);
 };
 
-// Opens an endpoint from its spec text; null when the spec is "none", unknown, or the host
+// Opens an endpoint from its setting text; null when the setting is "none", unknown, or the host
 // side cannot be opened.
 std::unique_ptr<Endpoint> OpenEndpoint(std::string_view spec);
 
-// The spec for a device's environment variable ("CE_COM1" ...), with the default when unset.
+// The setting in a device's environment variable ("CE_COM1" ...), with the default when unset.
 std::string EndpointSpecFromEnvironment(const char* variable);
 
 }  // namespace ce
