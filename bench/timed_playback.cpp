@@ -54,14 +54,17 @@ PlaybackFigures PlayOnRealClock(const smf::File& song, const std::vector<DueWrit
   PlaybackFigures figures;
   figures.cpuShareOfCore = static_cast<double>(cpuUsed) / static_cast<double>(wallUsed);
 
-  // The song's writes, each with its counter stamp; the stop's messages that follow are not
-  // the song's.
+  // The song's writes, each with its counter stamp; the stop's messages that end the capture
+  // (all sound off, then reset and expression, for each of 16 channels) are not the song's.
+  constexpr size_t kStopWrites = 3 * 16;
   struct Made {
     uint32_t tick;
     const DueWrite* due;
   };
   std::vector<Made> made;
-  for (const sandbox::Write& write : sandbox::ReadCapture(capture)) {
+  std::vector<sandbox::Write> writes = sandbox::ReadCapture(capture);
+  writes.resize(writes.size() - std::min(writes.size(), kStopWrites));
+  for (const sandbox::Write& write : writes) {
     if (made.size() + figures.mismatches >= expected.size()) break;
     const DueWrite& due = expected[made.size() + figures.mismatches];
     if (write.hex != due.hex) {

@@ -92,7 +92,12 @@ TEST_F(PlaybackTest, MasterVolumeWakesTheThreadAndWaitsForTheStartWhenStopped) {
   std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the thread sleeps towards 1051
   player().SetMasterVolume(64);
   const Log log = AdvanceTo(1031, 3);
-  EXPECT_EQ(log, (Log{{1001, "F0 7F 7F 04 01 00 5A F7"}, {1001, "90 3C 64"}, {1031, "F0 7F 7F 04 01 00 40 F7"}}));
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(Log(log.begin(), log.begin() + 2), (Log{{1001, "F0 7F 7F 04 01 00 5A F7"}, {1001, "90 3C 64"}}));
+  // The knob wakes the thread: the message goes out at its next pass, long before the next
+  // event is due at 1051. That pass is 1030's when the thread had not run it yet, else 1031's.
+  EXPECT_EQ(log[2].hex, "F0 7F 7F 04 01 00 40 F7");
+  EXPECT_TRUE(log[2].tick == 1030 || log[2].tick == 1031) << log[2];
   player().StopPlayback();
 }
 
