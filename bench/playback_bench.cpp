@@ -6,10 +6,12 @@
 // grid point, each channel playing about once. A second song puts three events on every
 // single millisecond, the worst case for a sequencer that sleeps between due events: it
 // must then wake every millisecond. Its figures are printed for comparison; the targets
-// are the grid song's.
+// are the grid song's. Last, a bare loop that only sleeps to every grid point shows how late
+// this machine itself wakes a sleeping thread, the floor under any sleeping sequencer.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "timed_playback.h"
 
@@ -75,6 +77,26 @@ Result Measure(const char* name, uint32_t gridMs, double seconds) {
   return result;
 }
 
+// The machine's own wake-ups, for comparison: a bare loop that sleeps to every grid point
+// for `seconds`; answers how late each wake-up came, in whole milliseconds.
+std::vector<uint32_t> BareWakeLateness(uint32_t gridMs, double seconds) {
+  const auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+  };
+  std::vector<uint32_t> lateMs;
+  const int64_t start = now();
+  for (int64_t due = start + gridMs * 1'000'000LL; due < start + static_cast<int64_t>(seconds * 1e9);
+       due += gridMs * 1'000'000LL) {
+    const timespec until{static_cast<time_t>(due / 1'000'000'000), static_cast<long>(due % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+    }
+    lateMs.push_back(static_cast<uint32_t>((now() - due) / 1'000'000));
+  }
+  return lateMs;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,5 +108,9 @@ int main(int argc, char** argv) {
   std::printf("  targets: CPU < 1%%: %s; 99%% within 1 ms and 99.9%% within 2 ms: %s\n", Verdict(cpuMet),
               Verdict(latenessMet));
   Measure("worst case, three events every millisecond (no targets)", 1, seconds);
+  const std::vector<uint32_t> bare = BareWakeLateness(5, seconds);
+  std::printf("this machine's own wake-ups, a bare sleep to every 5 ms for %.0f s: late by < 1 ms: %.3f%%, "
+              "< 2 ms: %.3f%%\n",
+              seconds, ShareWithin(bare, 1) * 100, ShareWithin(bare, 2) * 100);
   return cpuMet && latenessMet && grid.mismatches == 0 ? 0 : 1;
 }
