@@ -160,27 +160,26 @@ BOOL GetClientRect(HWND handle, LPRECT rect) {
   return TRUE;
 }
 
-BOOL ClientToScreen(HWND handle, LPPOINT point) {
+namespace {
+
+// Moves the point by the window's client origin: into screen coordinates for a sign of 1,
+// out of them for -1.
+BOOL ShiftByClientOrigin(HWND handle, LPPOINT point, int sign) {
   if (!point) return FALSE;
   if (handle == GetDesktopWindow()) return TRUE;
   auto window = Find(handle);
   if (!window) return FALSE;
   std::lock_guard lock(WindowLock());
   const POINT origin = ClientScreenOrigin(*window);
-  *point = {ce::gdi::Coordinate(0LL + point->x + origin.x), ce::gdi::Coordinate(0LL + point->y + origin.y)};
+  *point = {ce::gdi::Coordinate(0LL + point->x + sign * origin.x), ce::gdi::Coordinate(0LL + point->y + sign * origin.y)};
   return TRUE;
 }
 
-BOOL ScreenToClient(HWND handle, LPPOINT point) {
-  if (!point) return FALSE;
-  if (handle == GetDesktopWindow()) return TRUE;
-  auto window = Find(handle);
-  if (!window) return FALSE;
-  std::lock_guard lock(WindowLock());
-  const POINT origin = ClientScreenOrigin(*window);
-  *point = {ce::gdi::Coordinate(0LL + point->x - origin.x), ce::gdi::Coordinate(0LL + point->y - origin.y)};
-  return TRUE;
-}
+}  // namespace
+
+BOOL ClientToScreen(HWND handle, LPPOINT point) { return ShiftByClientOrigin(handle, point, 1); }
+
+BOOL ScreenToClient(HWND handle, LPPOINT point) { return ShiftByClientOrigin(handle, point, -1); }
 
 BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL, DWORD exStyle) {
   if (!rect) return FALSE;
