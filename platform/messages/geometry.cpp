@@ -131,7 +131,12 @@ int GetSystemMetrics(int index) {
   }
 }
 
-BOOL GetWindowRect(HWND handle, LPRECT rect) {
+namespace {
+
+// Writes the rectangle that `of` takes from the window, under the window lock; the desktop's
+// rectangles are the screen's.
+template <class Of>
+BOOL RectOf(HWND handle, LPRECT rect, Of of) {
   if (!rect) return FALSE;
   if (handle == GetDesktopWindow()) {
     *rect = ScreenRect();
@@ -140,24 +145,23 @@ BOOL GetWindowRect(HWND handle, LPRECT rect) {
   auto window = Find(handle);
   if (!window) return FALSE;
   std::lock_guard lock(WindowLock());
-  const POINT surface = ce::messages::SurfaceScreenOrigin(*window);
-  const POINT origin = ce::messages::WindowOrigin(*window);
-  *rect = ce::gdi::Span(0LL + surface.x + origin.x, 0LL + surface.y + origin.y, window->rect.right - window->rect.left,
-                        window->rect.bottom - window->rect.top);
+  *rect = of(*window);
   return TRUE;
 }
 
+}  // namespace
+
+BOOL GetWindowRect(HWND handle, LPRECT rect) {
+  return RectOf(handle, rect, [](const ce::messages::Window& window) {
+    const POINT surface = ce::messages::SurfaceScreenOrigin(window);
+    const POINT origin = ce::messages::WindowOrigin(window);
+    return ce::gdi::Span(0LL + surface.x + origin.x, 0LL + surface.y + origin.y, window.rect.right - window.rect.left,
+                         window.rect.bottom - window.rect.top);
+  });
+}
+
 BOOL GetClientRect(HWND handle, LPRECT rect) {
-  if (!rect) return FALSE;
-  if (handle == GetDesktopWindow()) {
-    *rect = ScreenRect();
-    return TRUE;
-  }
-  auto window = Find(handle);
-  if (!window) return FALSE;
-  std::lock_guard lock(WindowLock());
-  *rect = ce::messages::ClientRect(*window);
-  return TRUE;
+  return RectOf(handle, rect, [](const ce::messages::Window& window) { return ce::messages::ClientRect(window); });
 }
 
 namespace {
