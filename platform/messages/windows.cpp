@@ -8,6 +8,7 @@
 #include "ce/events.h"
 #include "ce/text.h"
 #include "kernel/handle_table.h"
+#include "messages/system_classes.h"
 #include "messages/window.h"
 #include "screen/screen.h"
 #include "script/script.h"
@@ -194,6 +195,7 @@ using ce::messages::WindowLock;
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   if (parent == GetDesktopWindow()) parent = nullptr;
+  ce::messages::RegisterSystemClasses();
   auto window = std::make_shared<Window>();
   {
     std::lock_guard lock(WindowLock());

@@ -1,0 +1,12 @@
+// The layer's own window classes (buttons, edits, lists, dialogs, common controls): each
+// control registers its class through the function named here, and every one is
+// registered once, before the first window is made.
+#pragma once
+
+namespace ce::messages {
+void RegisterSystemClasses();
+}  // namespace ce::messages
+
+// One function per control room; each registers its classes with RegisterClassW.
+namespace ce::controls {
+}  // namespace ce::controls
