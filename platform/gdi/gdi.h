@@ -20,6 +20,9 @@ HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, POINT origin, RECT clip);
 // Points an existing surface DC at a new place (window moved, resized, or painting
 // limited to an update rectangle).
 bool SetSurfaceView(HDC dc, std::shared_ptr<Surface> surface, POINT origin, RECT clip);
+// The part of the surface a surface DC has drawn on since it was made or last aimed: one
+// merged rectangle in surface pixels, empty when it drew nothing.
+RECT DrawnArea(HDC dc);
 
 // A bitmap handle over pixels made elsewhere (loaded resources), and the pixels behind one.
 HBITMAP CreateBitmapFromSurface(std::shared_ptr<Surface> surface);

@@ -108,7 +108,15 @@ bool SetSurfaceView(HDC dc, std::shared_ptr<Surface> surface, POINT origin, RECT
   context->clip = Intersect(clip, surface->Bounds());
   context->surface = std::move(surface);
   context->origin = origin;
+  context->drawn = RECT{0, 0, 0, 0};
   return true;
+}
+
+RECT DrawnArea(HDC dc) {
+  auto context = FindDC(dc);
+  if (!context) return RECT{0, 0, 0, 0};
+  std::lock_guard guard(DrawingLock());
+  return context->drawn;
 }
 
 HBITMAP CreateBitmapFromSurface(std::shared_ptr<Surface> surface) { return NewBitmap(std::move(surface)); }

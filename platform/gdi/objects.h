@@ -2,6 +2,7 @@
 // table so that a stale or foreign handle is refused. All drawing state is read and
 // written under one drawing lock, which makes each call whole across threads.
 #pragma once
+#include <algorithm>
 #include <memory>
 
 #include "gdi/fonts.h"
@@ -59,6 +60,7 @@ class DeviceContext : public kernel::Object {
   COLORREF textColor = RGB(0, 0, 0);
   COLORREF bkColor = RGB(255, 255, 255);
   int bkMode = OPAQUE;
+  RECT drawn{0, 0, 0, 0};  // a window DC: the part of the surface drawn on since it was aimed
 
   // A logical rectangle or point in surface pixels, not yet clipped.
   RECT ToSurface(const RECT& r) const {
@@ -69,7 +71,10 @@ class DeviceContext : public kernel::Object {
   bool InClip(POINT p) const { return p.x >= clip.left && p.x < clip.right && p.y >= clip.top && p.y < clip.bottom; }
   // Drawing lock held. Tells the screen which part of a window's pixels changed.
   void Drew(const RECT& area) {
-    if (!memory) surface->MarkDirty(area);
+    if (memory || IsEmpty(area)) return;
+    surface->MarkDirty(area);
+    drawn = IsEmpty(drawn) ? area : RECT{std::min(drawn.left, area.left), std::min(drawn.top, area.top),
+                                         std::max(drawn.right, area.right), std::max(drawn.bottom, area.bottom)};
   }
 };
 

@@ -61,6 +61,21 @@ HDC HandOut(const std::shared_ptr<Window>& window, Window::HandedDC::Kind kind, 
   return dc;
 }
 
+void Add(Window& window, const RECT& area, bool erase, std::vector<DWORD>& threads);
+
+// Window lock held. Adds the part of `area` (its parent's client coordinates) that falls on
+// the child window. A part that lies on its frame alone still marks the client pixels beside
+// it, as painting redraws the whole frame.
+void AddToChild(Window& child, const RECT& area, bool erase, std::vector<DWORD>& threads) {
+  const RECT on = gdi::Intersect(area, child.rect);
+  if (gdi::IsEmpty(on)) return;
+  const RECT in = ClientInsets(child.style, child.exStyle);
+  RECT r = Offset(on, -(child.rect.left + in.left), -(child.rect.top + in.top));
+  if (gdi::IsEmpty(gdi::Intersect(r, ClientRect(child))))
+    r = {r.left - in.left, r.top - in.top, r.right + in.right, r.bottom + in.bottom};
+  Add(child, r, erase, threads);
+}
+
 // Window lock held. Adds `area` (client coordinates) to the window's update region and to
 // those of its child windows beneath it; notes the threads to wake.
 void Add(Window& window, const RECT& area, bool erase, std::vector<DWORD>& threads) {
@@ -71,9 +86,29 @@ void Add(Window& window, const RECT& area, bool erase, std::vector<DWORD>& threa
   if (std::find(threads.begin(), threads.end(), window.thread) == threads.end()) threads.push_back(window.thread);
   for (HWND handle : window.children) {
     auto child = FindWindowObject(handle);
-    if (!child || !child->IsChildWindow()) continue;
-    const RECT in = ClientInsets(child->style, child->exStyle);
-    Add(*child, Offset(r, -(child->rect.left + in.left), -(child->rect.top + in.top)), erase, threads);
+    if (child && child->IsChildWindow()) AddToChild(*child, r, erase, threads);
+  }
+}
+
+// Window lock held. Drawing of the window on `drawn` (surface pixels) also lands on the
+// visible windows stacked above it, and above each of its ancestors, where they overlap it:
+// those parts are marked for repainting, with their background, so that they paint after it
+// and stay on top.
+void AddAbove(const std::shared_ptr<Window>& window, const RECT& drawn, std::vector<DWORD>& threads) {
+  if (gdi::IsEmpty(drawn)) return;
+  for (auto current = window; current->IsChildWindow();) {
+    auto parent = FindWindowObject(current->parent);
+    if (!parent) return;
+    const POINT client = ClientOrigin(*parent);
+    const RECT area = Offset(drawn, -client.x, -client.y);
+    const auto& siblings = parent->children;
+    auto above = std::find(siblings.begin(), siblings.end(), current->handle);
+    if (above != siblings.end()) ++above;
+    for (; above != siblings.end(); ++above) {
+      auto sibling = FindWindowObject(*above);
+      if (sibling && sibling->IsChildWindow() && (sibling->style & WS_VISIBLE)) AddToChild(*sibling, area, true, threads);
+    }
+    current = parent;
   }
 }
 
@@ -127,11 +162,30 @@ void RetargetDCs(const Window& window, bool release) {
   }
 }
 
+void RepaintAbove(const std::shared_ptr<Window>& window, const RECT& drawn) {
+  if (gdi::IsEmpty(drawn)) return;
+  std::vector<DWORD> threads;
+  {
+    std::lock_guard lock(WindowLock());
+    if (IsVisible(*window)) AddAbove(window, drawn, threads);
+  }
+  for (DWORD thread : threads) WakeThread(thread);
+}
+
 void Invalidate(const std::shared_ptr<Window>& window, const RECT* area, bool erase) {
   std::vector<DWORD> threads;
   {
     std::lock_guard lock(WindowLock());
-    Add(*window, area ? *area : ClientRect(*window), erase, threads);
+    const RECT r = gdi::Intersect(area ? *area : ClientRect(*window), ClientRect(*window));
+    Add(*window, r, erase, threads);
+    if (!gdi::IsEmpty(r) && IsVisible(*window)) {
+      // Painting redraws the frame too, so a framed window may reach all of its rectangle.
+      const RECT in = ClientInsets(window->style, window->exStyle);
+      const bool framed = in.left || in.top || in.right || in.bottom;
+      const POINT origin = ClientOrigin(*window);
+      const RECT reach = framed ? VisibleClip(*window) : gdi::Intersect(Offset(r, origin.x, origin.y), VisibleClip(*window));
+      AddAbove(window, reach, threads);
+    }
   }
   for (DWORD thread : threads) WakeThread(thread);
 }
@@ -224,9 +278,13 @@ BOOL GetUpdateRect(HWND handle, LPRECT rect, BOOL erase) {
   return ce::gdi::IsEmpty(update) ? FALSE : TRUE;
 }
 
-BOOL UpdateWindow(HWND handle) {
-  auto window = ce::messages::Find(handle);
-  if (!window) return FALSE;
+namespace {
+
+// Sends WM_PAINT to the window when it is visible and invalid, then to its child windows,
+// lowest first.
+void PaintTree(HWND handle) {
+  auto window = ce::messages::FindWindowObject(handle);
+  if (!window) return;
   bool invalid;
   std::vector<HWND> children;
   {
@@ -236,7 +294,34 @@ BOOL UpdateWindow(HWND handle) {
   }
   if (invalid) SendMessageW(handle, WM_PAINT, 0, 0);
   for (HWND child : children)
-    if (GetParent(child) == handle && (GetWindowLongW(child, GWL_STYLE) & WS_CHILD)) UpdateWindow(child);
+    if (GetParent(child) == handle && (GetWindowLongW(child, GWL_STYLE) & WS_CHILD)) PaintTree(child);
+}
+
+// The child windows stacked above the window and above each of its ancestors, nearest
+// level first, lowest first within a level.
+std::vector<HWND> WindowsAbove(const std::shared_ptr<Window>& window) {
+  std::vector<HWND> above;
+  std::lock_guard lock(WindowLock());
+  for (auto current = window; current->IsChildWindow();) {
+    auto parent = ce::messages::FindWindowObject(current->parent);
+    if (!parent) break;
+    const auto& siblings = parent->children;
+    auto at = std::find(siblings.begin(), siblings.end(), current->handle);
+    if (at != siblings.end()) above.insert(above.end(), at + 1, siblings.end());
+    current = parent;
+  }
+  return above;
+}
+
+}  // namespace
+
+// The windows above paint after it, as its painting may have covered them.
+BOOL UpdateWindow(HWND handle) {
+  auto window = ce::messages::Find(handle);
+  if (!window) return FALSE;
+  PaintTree(handle);
+  for (HWND above : WindowsAbove(window))
+    if (GetWindowLongW(above, GWL_STYLE) & WS_CHILD) PaintTree(above);
   return TRUE;
 }
 
@@ -293,5 +378,8 @@ int ReleaseDC(HWND handle, HDC dc) {
   if (!handle) return DeleteDC(dc);
   auto window = ce::messages::FindWindowObject(handle);
   if (!window) return 0;
-  return ce::messages::TakeBack(*window, dc) ? 1 : 0;
+  const RECT drawn = ce::gdi::DrawnArea(dc);
+  if (!ce::messages::TakeBack(*window, dc)) return 0;
+  ce::messages::RepaintAbove(window, drawn);
+  return 1;
 }

@@ -9,4 +9,15 @@ void RegisterSystemClasses();
 
 // One function per control room; each registers its classes with RegisterClassW.
 namespace ce::controls {
+void RegisterDialogClass();
+void RegisterTabControlClass();
+void RegisterTrackbarClass();
+void RegisterCommandBarClass();
+void RegisterListViewClass();
+void RegisterTreeViewClass();
+void RegisterButtonClass();
+void RegisterStaticClass();
+void RegisterEditClass();
+void RegisterListBoxClass();
+void RegisterComboBoxClass();
 }  // namespace ce::controls

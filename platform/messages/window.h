@@ -59,6 +59,9 @@ class Window {
   std::vector<HandedDC> dcs;  // DCs handed out and not released; deleted with the window
   HICON icons[2]{};
   HFONT font = nullptr;
+  // The class's extra window bytes (cbWndExtra), read and written by their offset through
+  // the window longs: one slot for every four bytes, each wide enough for an address.
+  std::vector<LONG_PTR> extra;
 };
 
 // The desktop window: no window of the table, it stands for the whole screen.
@@ -97,7 +100,12 @@ std::vector<ScreenWindow> VisibleTopLevelWindows();
 void RetargetDCs(const Window& window, bool release);
 // Adds `area` (client coordinates, null for all) of the window and the parts of its
 // descendants under it to their update regions and wakes the threads that paint them.
+// The visible child windows stacked above the window, and above each of its ancestors, that
+// overlap the area get it too, with erasing: they paint after it and so stay on top.
 void Invalidate(const std::shared_ptr<Window>& window, const RECT* area, bool erase);
+// Marks the visible windows stacked above the window where they overlap `drawn` (surface
+// pixels), which its drawing through a window DC covered. Takes the window lock.
+void RepaintAbove(const std::shared_ptr<Window>& window, const RECT& drawn);
 // Draws the frame and caption bar into the window's pixels, for windows that have them.
 // Takes the window lock.
 void DrawNonClient(const Window& window);
@@ -147,6 +155,9 @@ std::mutex& WindowLock();
 
 // Null for a stale or foreign handle.
 std::shared_ptr<Window> FindWindowObject(HWND window);
+// The child windows (WS_CHILD) of a window, bottom of the z-order first: for windows made
+// one after another, the order they were made in. Takes the window lock.
+std::vector<HWND> ChildWindows(HWND parent);
 // Whether the class goes by this name (compared without regard to case) or atom.
 bool ClassMatches(const WindowClass& windowClass, LPCWSTR nameOrAtom);
 // Window lock held. The class registered under this name or atom, or null.

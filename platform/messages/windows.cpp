@@ -108,7 +108,8 @@ std::optional<LONG_PTR> ExchangeLong(Window& window, int index, std::optional<LO
     case GWLP_USERDATA:
       return exchange(window.userData);
     default:
-      return std::nullopt;
+      if (index < 0 || index % 4 != 0 || static_cast<size_t>(index / 4) >= window.extra.size()) return std::nullopt;
+      return exchange(window.extra[static_cast<size_t>(index / 4)]);
   }
 }
 
@@ -146,6 +147,16 @@ std::mutex& WindowLock() {
 
 std::shared_ptr<Window> FindWindowObject(HWND window) {
   return Table().Lookup(reinterpret_cast<uintptr_t>(window));
+}
+
+std::vector<HWND> ChildWindows(HWND parent) {
+  std::vector<HWND> children;
+  auto window = FindWindowObject(parent);
+  if (!window) return children;
+  std::lock_guard lock(WindowLock());
+  for (HWND handle : window->children)
+    if (auto child = FindWindowObject(handle); child && child->IsChildWindow()) children.push_back(handle);
+  return children;
 }
 
 LRESULT CallProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -227,6 +238,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
       return nullptr;
     }
   }
+  constexpr int kMaxExtraBytes = 1024;
+  window->extra.resize(static_cast<size_t>(std::clamp(window->windowClass->info.cbWndExtra, 0, kMaxExtraBytes) + 3) / 4);
   window->id = (style & WS_CHILD) ? reinterpret_cast<LONG_PTR>(menu) : 0;
   window->instance = instance;
   window->handle = reinterpret_cast<HWND>(ce::messages::Table().Insert(window));

@@ -237,6 +237,7 @@ TEST_F(MessagesWindows, EventLogLines) {
   ASSERT_GE(file, 0);
   close(file);
   setenv("CE_EVENTS", path, 1);
+  setenv("CE_MESSAGEBOX", "auto", 1);  // the boxes answer at once
   std::vector<std::u16string> observed;
   ce::SetEventObserver([&](const std::u16string& line) { observed.push_back(line); });
 

@@ -118,7 +118,9 @@ struct CREATESTRUCTW {
 
 // Window longs. A 32-bit LONG cannot hold an address on this host: GetWindowLongW and
 // SetWindowLongW refuse GWL_WNDPROC (ERROR_INVALID_INDEX) and cut GWL_USERDATA to 32 bits;
-// subclassing and pointers go through GetWindowLongPtrW and SetWindowLongPtrW.
+// subclassing and pointers go through GetWindowLongPtrW and SetWindowLongPtrW. Offsets 0
+// and up, in steps of four, reach the class's extra window bytes (cbWndExtra); each holds
+// an address for the Ptr calls. Dialogs keep the DWL_ values there (dialogs.h).
 #define GWL_WNDPROC (-4)
 #define GWL_HINSTANCE (-6)
 #define GWL_ID (-12)
@@ -202,6 +204,12 @@ LRESULT DispatchMessageW(const MSG* msg);
 #define IDYES 6
 #define IDNO 7
 
-// Modal. Every box is logged (see events.h) and answered by a script's press action;
-// until the dialogs exist, it answers IDOK (IDYES for a yes/no box) at once.
+// A modal dialog of the layer's own, made on the calling thread: the caption, the icon of
+// the type, the text (line breaks kept, long lines wrapped) and the buttons "OK",
+// "はい" / "いいえ", "キャンセル" as the type asks. The owner's top-level window is disabled
+// while it runs. Enter answers the first button; Escape and the close box answer IDCANCEL
+// when there is a cancel button, else IDNO for a yes/no box and IDOK for an OK box.
+// Every box is logged (events.h) and a script's press action answers it by a button's
+// text. With CE_MESSAGEBOX=auto in the environment, for runs that nobody answers, a box is
+// only logged and answers at once: IDOK, or IDYES for a yes/no box.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);

@@ -103,6 +103,12 @@ BOOL IsWindowEnabled(HWND window);
 
 // Painting. An invalid window of a thread gets WM_PAINT from GetMessageW/PeekMessageW once
 // nothing else is waiting; invalid rectangles merge into one until BeginPaint takes them.
+// Windows paint parents before children and lower siblings before higher ones. Overlapping
+// windows stay in z-order order whatever their styles: invalidating a window invalidates,
+// with erasing, the visible child windows beneath it and those stacked above it (and above
+// its ancestors) where they overlap, so they paint after it; UpdateWindow paints those above
+// too. Drawing through GetDC/GetWindowDC does the same for what it covered when the DC is
+// released. A window's own drawing is clipped to it and its ancestors' client areas only.
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND window, const RECT* rect);
 BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
