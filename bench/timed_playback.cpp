@@ -39,7 +39,7 @@ PlaybackFigures PlayOnRealClock(const smf::File& song, const std::vector<DueWrit
   smf::Save(sandbox::HostPath("song.mid"), smf::Build(song));
 
   MainWindow window;
-  DisplayPanel panel;
+  DisplayPanel panel(window);
   Playlist list;
   Player player(window, panel, list);
   player.SetCurrentPath(sandbox::DevicePath("song.mid").c_str());

@@ -2,7 +2,6 @@
 #include "engine/player.h"
 
 #include <ce/files.h>
-#include <ce/gdi.h>
 #include <ce/messages.h>
 #include <ce/power.h>
 #include <ce/registry.h>
@@ -13,6 +12,7 @@
 
 #include "playlist/playlist.h"
 #include "shell/display_panel.h"
+#include "shell/display_panel_band.h"
 #include "shell/main_window.h"
 #include "shell/settings_key.h"
 
@@ -150,11 +150,7 @@ void Player::PrepareSequencer() {
   DWORD batteryTimeout = 0;
   SystemParametersInfoW(SPI_GETBATTERYIDLETIMEOUT, 0, &batteryTimeout, 0);
   idleThreshold_ = batteryTimeout != 0 ? 9990 : 0;
-  // The title scrolls until it has left the band, so its width sets the scroll period.
-  SIZE extent = {};
-  const LPCWSTR title = panel_.Title();
-  GetTextExtentExPointW(window_.windowDC, title, static_cast<int>(wcslen(title)), 0, nullptr, nullptr, &extent);
-  titleWidth_ = extent.cx;
+  PrepareTitle();
   ReadDisplaySettings();
   panel_.PrepareGlyphs();
   panel_.ShowDeviceKind(port_.DeviceName());
@@ -180,4 +176,7 @@ void Player::ReadDisplaySettings() {
   if (settingsKey.ReadDword(settings::kVolumeSpeed, value)) meterPeriod_ = kDefaultMeterPeriod - value;
 }
 
-void Player::SequencerEnd() { panel_.ReleaseGlyphs(); }
+void Player::SequencerEnd() {
+  titleBand_.reset();
+  panel_.ReleaseGlyphs();
+}

@@ -8,6 +8,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include <ce/types.h>
 
@@ -16,8 +17,9 @@
 #include "ports/output_port.h"
 
 class DisplayPanel;
+class MainWindow;
 class Playlist;
-struct MainWindow;
+class TextBand;
 
 class Player {
  public:
@@ -78,6 +80,8 @@ class Player {
   void EndSequencer();
   void ReadDisplaySettings();
   void Step();
+  // The sequencer's drawing on the main window: the title in the text band, the meters.
+  void PrepareTitle();
   void MoveTitle();
   void FallMeters();
   bool HandleChannelMessage(Track& track, BYTE status);
@@ -109,7 +113,7 @@ class Player {
   DWORD idleThreshold_ = 0;
   bool showVolume_ = true;
   int64_t meterPeriod_ = 40;
-  int32_t titleWidth_ = 0;
+  std::unique_ptr<TextBand> titleBand_;  // the title's image, made at each thread start
 
   // Kept by the sequencer between passes; the counters live as long as the player.
   DWORD last_ = 0;

@@ -21,7 +21,6 @@ constexpr DWORD kStallMilliseconds = 100;
 constexpr DWORD kStallReplay = 10;
 constexpr int64_t kMaxWaitSteps = 50;
 constexpr int32_t kTitleStepPeriod = 50;   // the title moves when the counter passes this
-constexpr int32_t kTextBandRight = 211;
 constexpr int32_t kLevelDivisor = 127 * 127 * 127;
 constexpr BYTE kMasterVolumeMessage[] = {0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x00, 0xF7};
 constexpr size_t kMasterVolumeByte = 6;
@@ -99,19 +98,6 @@ DWORD Player::WakeTick() const {
     if (reached) steps = std::min(steps, std::max<int64_t>(0, *reached - clock_.milliseconds));
   }
   return last_ + static_cast<DWORD>(steps) + 1;
-}
-
-// Moves the scrolling title one pixel; it starts again once it has left the band.
-void Player::MoveTitle() {
-  int32_t position = panel_.titleScrollPosition + 1;
-  if (position > titleWidth_ + kTextBandRight) position = 0;
-  panel_.titleScrollPosition = position;
-}
-
-void Player::FallMeters() {
-  for (auto& level : panel_.level) {
-    if (level > 0) --level;
-  }
 }
 
 void Player::HandleEvent(Track& track) {

@@ -79,7 +79,7 @@ TEST_P(CorpusSong, LoadsAndPlaysToItsEnd) {
   const bool song = BeginsWithHeader(host);
   EXPECT_EQ(IsSongFile(path.c_str()), song);
   MainWindow window;
-  DisplayPanel panel;
+  DisplayPanel panel(window);
   Playlist list;
   if (!song) {
     Song refused;

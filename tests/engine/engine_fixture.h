@@ -23,7 +23,7 @@ class EngineTest : public ::testing::Test {
   // a new capture file and the clock at kStart.
   void SetUp() override {
     player_.reset();
-    panel_ = std::make_unique<DisplayPanel>();
+    panel_ = std::make_unique<DisplayPanel>(window_);
     player_ = std::make_unique<Player>(window_, *panel_, playlist_);
     sandbox::Folder();
     RegDeleteKeyW(HKEY_CURRENT_USER, settings::kKeyPath);

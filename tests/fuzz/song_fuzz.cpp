@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
   MainWindow window;
-  DisplayPanel panel;
+  DisplayPanel panel(window);
   Playlist list;
   if (!IsSongFile(kSongPath)) {
     Song refused;

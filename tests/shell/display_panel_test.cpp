@@ -1,11 +1,15 @@
 #include "shell/display_panel.h"
+#include "shell/main_window.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+// A panel without a window keeps its state and draws nowhere.
+const MainWindow kNoWindow;
+
 TEST(DisplayPanelTest, StartsWithValuesUnknownExceptExpression) {
-  DisplayPanel panel;
+  DisplayPanel panel(kNoWindow);
   for (int ch = 0; ch < DisplayPanel::kChannels; ++ch) {
     EXPECT_EQ(panel.volume[ch], -1);
     EXPECT_EQ(panel.pan[ch], -1);
@@ -19,7 +23,7 @@ TEST(DisplayPanelTest, StartsWithValuesUnknownExceptExpression) {
 }
 
 TEST(DisplayPanelTest, SecondTitleReplacesTheFirstCopy) {
-  DisplayPanel panel;
+  DisplayPanel panel(kNoWindow);
   std::u16string first = u"first song";
   panel.SetTitle(first.c_str());
   first.assign(u"overwritten");
@@ -29,7 +33,7 @@ TEST(DisplayPanelTest, SecondTitleReplacesTheFirstCopy) {
 }
 
 TEST(DisplayPanelTest, ChannelRowsShowOnlyTheSelectedChannelWhileGlyphsAreReady) {
-  DisplayPanel panel;
+  DisplayPanel panel(kNoWindow);
   panel.ShowChannelValue(0, 90, DisplayPanel::kVolume);
   EXPECT_EQ(panel.ChannelRow(DisplayPanel::kVolume), DisplayPanel::kPlaceholder) << "no glyphs yet";
 
@@ -46,7 +50,7 @@ TEST(DisplayPanelTest, ChannelRowsShowOnlyTheSelectedChannelWhileGlyphsAreReady)
 }
 
 TEST(DisplayPanelTest, NumbersGoToTheTempoAndTimebaseRowsOnly) {
-  DisplayPanel panel;
+  DisplayPanel panel(kNoWindow);
   panel.ShowNumber(120, DisplayPanel::kTempoRow);
   panel.ShowNumber(480, DisplayPanel::kTimebaseRow);
   panel.ShowNumber(5, 3);
@@ -63,14 +67,14 @@ TEST(DisplayPanelTest, DeviceKindShowsTheFamilyCode) {
       {u"", u""},         {u"com1:", u""},    {u"TGXCOM", u"TGX"},
   };
   for (const auto& c : cases) {
-    DisplayPanel panel;
+    DisplayPanel panel(kNoWindow);
     panel.ShowDeviceKind(c.name);
     EXPECT_EQ(panel.DeviceRow(), c.shown) << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
   }
 }
 
 TEST(DisplayPanelTest, ClearTitleAndMetersEmptiesEveryMeter) {
-  DisplayPanel panel;
+  DisplayPanel panel(kNoWindow);
   panel.level[0] = 50;
   panel.level[15] = 3;
   panel.volume[0] = 90;

@@ -1,0 +1,73 @@
+// melodeck as a whole, headless: the processor time it takes while it plays a dense song
+// with its meters falling and its title scrolling, and the time from its start to the first
+// MIDI byte it writes.
+#include <sys/resource.h>
+#include <time.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "player_run.h"
+#include "smf_writer.h"
+
+namespace {
+
+constexpr double kCpuTarget = 5.0;         // percent of one core
+constexpr double kFirstByteTarget = 300.0;  // ms
+constexpr int kPlaySeconds = 10;
+
+// Sixteen channels, a note on each every 60 ms for 20 s, with a title that scrolls.
+std::string DenseSong() {
+  smf::File file;
+  file.division = 480;  // 120 beats per minute: 480 ticks = 500 ms
+  for (int channel = 0; channel < 16; ++channel) {
+    std::vector<smf::Event> events;
+    if (channel == 0) events.push_back(smf::Text(0, 0x03, "Dense benchmark song with a title long enough to scroll"));
+    for (int i = 0; i < 20000 / 60; ++i) {
+      const uint8_t key = static_cast<uint8_t>(48 + (i * 7 + channel * 3) % 36);
+      events.emplace_back(i == 0 ? 0 : 29, smf::Bytes{uint8_t(0x90 | channel), key, uint8_t(60 + channel * 4)});
+      events.emplace_back(29, smf::Bytes{uint8_t(0x80 | channel), key, 0});
+    }
+    file.chunks.push_back(smf::Track(events));
+  }
+  const std::string path = sandbox::HostPath("dense.mid");
+  smf::Save(path, smf::Build(file));
+  return path;
+}
+
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+uint32_t MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint32_t>(now.tv_sec * 1000ULL + now.tv_nsec / 1000000);
+}
+
+}  // namespace
+
+int main() {
+  const std::string song = DenseSong();
+  const double cpuBefore = ChildrenCpuSeconds();
+  const uint32_t started = MonotonicMs();
+  const auto result = player_run::Run({{song}, std::to_string(kPlaySeconds * 1000) + " quit\n"});
+  const double cpu = ChildrenCpuSeconds() - cpuBefore;
+  if (result.writes.empty()) {
+    std::printf("melodeck wrote nothing\n");
+    return 1;
+  }
+  const double cpuPercent = 100.0 * cpu / kPlaySeconds;
+  const double firstByte = static_cast<double>(result.writes.front().tick - started);
+  const bool cpuMet = cpuPercent < kCpuTarget;
+  const bool firstByteMet = firstByte < kFirstByteTarget;
+  std::printf("melodeck playing a dense song: %.2f%% of one core over %d s (target < %.0f%%): %s\n", cpuPercent,
+              kPlaySeconds, kCpuTarget, cpuMet ? "met" : "NOT met");
+  std::printf("start to first MIDI byte: %.0f ms (target < %.0f ms): %s\n", firstByte, kFirstByteTarget,
+              firstByteMet ? "met" : "NOT met");
+  std::printf("MIDI writes: %zu\n", result.writes.size());
+  return cpuMet && firstByteMet ? 0 : 1;
+}

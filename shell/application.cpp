@@ -1,0 +1,103 @@
+#include "shell/application.h"
+
+#include <ce/gdi.h>
+#include <ce/process.h>
+#include <ce/windows.h>
+
+#include "shell/main_window.h"
+
+Application::Application(MainWindow& object, HINSTANCE moduleInstance, HINSTANCE previous, LPCWSTR line, int show)
+    : windowObject(object),
+      instance(moduleInstance),
+      previousInstance(previous),
+      commandLine(line != nullptr ? line : u""),
+      showCommand(show) {
+  windowObject.application = this;
+}
+
+HWND Application::OwnerWindow() const { return windowObject.window; }
+
+int Application::Init() {
+  WNDCLASSW windowClass{};
+  windowClass.style = CS_DBLCLKS;
+  windowClass.lpfnWndProc = MainWindowProcedure;
+  windowClass.hInstance = instance;
+  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+  windowClass.lpszClassName = name.c_str();
+  if (RegisterClassW(&windowClass) == 0) return kRegisterFailed;
+
+  // The mutex stays held until the process ends: it marks the running instance.
+  CreateMutexW(nullptr, TRUE, name.c_str());
+  if (GetLastError() == ERROR_ALREADY_EXISTS) return kAlreadyRunning;
+
+  CREATESTRUCTW create{};
+  create.hInstance = instance;
+  create.lpszClass = name.c_str();
+  create.lpszName = name.c_str();
+  windowObject.PreCreate(create);
+  HWND made = CreateWindowExW(create.dwExStyle, create.lpszClass, create.lpszName, static_cast<DWORD>(create.style),
+                              create.x, create.y, create.cx, create.cy, create.hwndParent, create.hMenu, instance,
+                              this);
+  if (made == nullptr) return kCreateFailed;
+  windowObject.window = made;
+  ShowWindow(made, showCommand);
+  UpdateWindow(made);
+  return 0;
+}
+
+int Application::Run() {
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+LRESULT MainWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Set at WM_CREATE and never changed: the program has one main window.
+  static Application* application = nullptr;
+  if (message == WM_CREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    application = static_cast<Application*>(create->lpCreateParams);
+    application->windowObject.window = window;
+    return application->windowObject.OnCreate(*create);
+  }
+  if (application == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  MainWindow& object = application->windowObject;
+  switch (message) {
+    case WM_PAINT:
+      object.OnPaint();
+      return 0;
+    case WM_CLOSE:
+      return object.OnClose();
+    case WM_WINDOWPOSCHANGED:
+      object.OnWindowPosChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));
+      return 0;
+    case WM_COMMAND:
+      return object.OnCommand(HIWORD(wParam), LOWORD(wParam), lParam);
+    case WM_MOUSEMOVE:
+      object.OnMouseMove(wParam, lParam);
+      return 0;
+    case WM_LBUTTONDOWN:
+      object.OnLButtonDown(wParam, lParam);
+      return 0;
+    case WM_LBUTTONUP:
+      object.OnLButtonUp(wParam, lParam);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      object.OnLButtonDblClk(wParam, lParam);
+      return 0;
+    case kInstanceQuery:
+      return reinterpret_cast<LRESULT>(application->instance);
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+HINSTANCE QueryInstance(HWND window) {
+  for (HWND at = window; at != nullptr; at = GetParent(at)) {
+    if (LRESULT answer = SendMessageW(at, kInstanceQuery, 0, 0)) return reinterpret_cast<HINSTANCE>(answer);
+  }
+  return nullptr;
+}

@@ -1,0 +1,15 @@
+// File-type associations: the keys under HKEY_CLASSES_ROOT that make the shell start this
+// program with a tapped file's path as its command line. Nothing here removes one.
+#pragma once
+#include <ce/types.h>
+
+// Writes, for extension E (no dot), description D and icon resource N of this program at P:
+//   ".E" = "Efile"; "Efile" = D; "Efile\DefaultIcon" = "P,-N";
+//   "Efile\Shell\Open\Command" = "\"P\" %1".
+// Registry failures are silent; the answer is always true.
+bool AssociateExtension(LPCWSTR extension, LPCWSTR description, int iconResource);
+
+// The playlist association that every start writes.
+bool AssociatePlaylistFiles();
+// The song association that the settings dialog writes when asked.
+bool AssociateSongFiles();

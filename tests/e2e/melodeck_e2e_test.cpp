@@ -1,0 +1,146 @@
+// melodeck end to end: started with a song, driven by taps at the skin's buttons, heard
+// in the capture of COM1:, seen in the event log.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "player_run.h"
+#include "smf_writer.h"
+
+namespace {
+
+using player_run::Events;
+using player_run::Find;
+
+// A one-track song at 120 beats per minute (480 ticks = 500 ms): note-ons of `key` every
+// `spacing` ticks, `count` of them, each held for `length` ticks.
+std::string Song(const std::string& name, int key, int count, uint32_t spacing, uint32_t length) {
+  std::vector<smf::Event> events;
+  char on[16], off[16];
+  std::snprintf(on, sizeof on, "90 %02X 64", key);
+  std::snprintf(off, sizeof off, "80 %02X 00", key);
+  for (int i = 0; i < count; ++i) {
+    events.emplace_back(i == 0 ? 0 : spacing - length, on);
+    events.emplace_back(length, off);
+  }
+  smf::File file;
+  file.chunks = {smf::Track(events)};
+  const std::string path = sandbox::HostPath(name);
+  smf::Save(path, smf::Build(file));
+  return path;
+}
+
+const std::string kAllSoundOff0 = "B0 78 00";
+const std::string kResetController0 = "B0 79 00";
+
+TEST(MelodeckE2e, StartsWithASongAndPlaysItOnTime) {
+  const std::string song = Song("timed.mid", 60, 3, 480, 240);
+  const auto result = player_run::Run({{song}, "1800 quit\n"});
+  EXPECT_EQ(result.exitCode, 0);
+  const auto ons = Find(result, "90 3C 64");
+  ASSERT_EQ(ons.size(), 3u);
+  for (size_t i = 1; i < ons.size(); ++i) {
+    const int64_t gap = int64_t(result.writes[ons[i]].tick) - result.writes[ons[i - 1]].tick;
+    EXPECT_NEAR(gap, 500, 40) << i;
+  }
+  // The note-off lies between, 250 ms after its note-on.
+  const auto offs = Find(result, "80 3C 00");
+  ASSERT_FALSE(offs.empty());
+  EXPECT_NEAR(int64_t(result.writes[offs[0]].tick) - result.writes[ons[0]].tick, 250, 40);
+  const auto titles = Events(result, "title");
+  ASSERT_GE(titles.size(), 2u);
+  EXPECT_EQ(titles[0][1], "Melodeck ver.2.00");
+  EXPECT_EQ(titles[1][1], "timed");  // the file name, without a title in the song
+}
+
+TEST(MelodeckE2e, MissingDeviceNameWarnsAndPlaysThroughCom1AfterOk) {
+  player_run::ClearRegistry();
+  const std::string song = Song("warned.mid", 62, 4, 240, 120);
+  player_run::Options options{{song}, "700 press OK\n1800 quit\n"};
+  options.deviceName = false;
+  const auto result = player_run::Run(options);
+  const auto boxes = Events(result, "messagebox");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0][0], "警告");
+  EXPECT_EQ(boxes[0][1], "出力先のデバイスが指定されていません。COM1:に出力します。");
+  const auto ons = Find(result, "90 3E 64");
+  ASSERT_FALSE(ons.empty());
+}
+
+TEST(MelodeckE2e, PausePlayAndStopButtons) {
+  const std::string song = Song("long.mid", 64, 40, 240, 200);
+  // Pause, resume, stop, then play again from the beginning; taps more than 500 ms apart,
+  // since a second tap within that time is a double tap, which does nothing.
+  const auto result =
+      player_run::Run({{song}, "800 tap 25 130\n1400 tap 25 130\n2600 tap 58 130\n3200 tap 91 130\n4200 quit\n"});
+  const auto soundOff = Find(result, kAllSoundOff0);
+  const auto reset = Find(result, kResetController0);
+  ASSERT_EQ(soundOff.size(), 2u);  // the pause and the stop
+  ASSERT_EQ(reset.size(), 1u);     // only the stop resets
+  EXPECT_LT(soundOff[0], soundOff[1]);
+  // Notes follow the pause (the resume) and the stop (the second play).
+  const auto ons = Find(result, "90 40 64");
+  EXPECT_GT(ons.back(), reset[0]);
+  size_t afterPause = 0;
+  for (size_t i : ons) afterPause += i > soundOff[0] && i < soundOff[1];
+  EXPECT_GT(afterPause, 0u);
+  // The stop sends all sound off on the 16 channels, then per channel the reset and the
+  // expression.
+  const size_t stop = soundOff[1];
+  ASSERT_GT(result.writes.size(), stop + 48);
+  EXPECT_EQ(result.writes[stop + 15].hex, "BF 78 00");
+  EXPECT_EQ(result.writes[stop + 16].hex, "B0 79 00");
+  EXPECT_EQ(result.writes[stop + 17].hex, "B0 0B 7F");
+  bool stoppedCaption = false;
+  for (const auto& title : Events(result, "title")) stoppedCaption |= title[1] == "Melodeck ver2.00";
+  EXPECT_TRUE(stoppedCaption);
+}
+
+TEST(MelodeckE2e, KnobSendsTheMasterVolume) {
+  const std::string song = Song("knob.mid", 65, 20, 240, 200);
+  // Released straight up: 180 degrees, volume 76 (0x4C). Then a tap in the dead sector and
+  // one on the centre change nothing.
+  const auto result = player_run::Run(
+      {{song}, "600 down 186 110\n700 up 186 110\n1300 tap 196 145\n1900 tap 186 127\n2300 quit\n"});
+  size_t volumes = 0;
+  for (const auto& w : result.writes) volumes += w.hex.rfind("F0 7F 7F 04 01 00", 0) == 0;
+  EXPECT_EQ(volumes, 1u);
+  EXPECT_EQ(Find(result, "F0 7F 7F 04 01 00 4C F7").size(), 1u);
+}
+
+TEST(MelodeckE2e, SingleSongEndsOrRepeats) {
+  const std::string song = Song("short.mid", 67, 3, 480, 120);  // ends after 1125 ms
+  {
+    const auto result = player_run::Run({{song}, "1800 quit\n"});
+    EXPECT_EQ(Find(result, "90 43 64").size(), 3u);
+    ASSERT_FALSE(Events(result, "title").empty());
+    EXPECT_EQ(Events(result, "title").back()[1], "Melodeck ver.2.00");
+  }
+  {
+    // Repeat on before the first end: the song starts again from the beginning.
+    const auto result = player_run::Run({{song}, "600 tap 118 159\n2400 quit\n"});
+    EXPECT_GE(Find(result, "90 43 64").size(), 5u);
+  }
+}
+
+TEST(MelodeckE2e, SecondInstanceIsRefused) {
+  const std::string song = Song("first.mid", 69, 20, 240, 200);
+  auto first = player_run::Start({{song}, "2500 quit\n"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  player_run::Options second{{}, "3000 quit\n"};
+  second.autoMessageBoxes = true;
+  const auto refused = player_run::Run(second);
+  EXPECT_EQ(refused.exitCode, 0);
+  const auto boxes = Events(refused, "messagebox");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0][0], "例外エラー:2");
+  EXPECT_EQ(boxes[0][1], "アプリケーションの初期化に失敗しました");
+  const auto played = player_run::Finish(first);
+  EXPECT_EQ(played.exitCode, 0);
+  EXPECT_GT(Find(played, "90 45 64").size(), 4u);  // the first kept playing
+}
+
+}  // namespace

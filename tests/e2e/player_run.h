@@ -1,0 +1,43 @@
+// Runs the real melodeck program headless in the test's sandbox: a script of taps, a
+// capture file for COM1:, and the event log of its message boxes and captions.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sandbox.h"
+
+namespace player_run {
+
+struct Options {
+  std::vector<std::string> arguments;  // the command line, as host arguments
+  std::string script;                  // CE_SCRIPT text; should end with a quit
+  bool autoMessageBoxes = false;       // answer every message box at once
+  bool deviceName = true;              // store "DeviceName" = "COM1:" first
+};
+
+struct Result {
+  int exitCode = -1;  // -1 when it had to be killed
+  std::vector<sandbox::Write> writes;             // what reached COM1:
+  std::vector<std::vector<std::string>> events;   // the event log, split at tabs
+};
+
+// Runs once and waits for the end (killed after 60 s). Each run has fresh capture and event
+// files; the registry persists across runs of one test program unless cleared.
+Result Run(const Options& options);
+// Starts the program without waiting; Finish waits for it.
+struct Running {
+  int pid;
+  std::string capture, events;
+};
+Running Start(const Options& options);
+Result Finish(const Running& running);
+
+void ClearRegistry();
+
+// The events of one kind ("messagebox", "title") as their remaining fields.
+std::vector<std::vector<std::string>> Events(const Result& result, const std::string& kind);
+// Indices of the writes equal to `hex`.
+std::vector<size_t> Find(const Result& result, const std::string& hex);
+
+}  // namespace player_run

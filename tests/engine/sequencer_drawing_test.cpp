@@ -1,0 +1,69 @@
+// The sequencer's drawing on the skin: the meters fall one row every 42 ms with the skin's
+// colour strip, and the title scrolls into the text band one pixel every 52 ms.
+#include "display_fixture.h"
+#include "engine_fixture.h"
+#include "shell/display_panel_layout.h"
+
+namespace {
+
+class SequencerDrawing : public EngineTest {
+ protected:
+  // Whether meter column `channel` shows a bar of m rows and LCD ground above it, on both
+  // surfaces.
+  bool Bar(int channel, int m) const {
+    const int x = lcd::MeterX(channel);
+    for (HDC dc : {window_.windowDC, window_.backBuffer}) {
+      if (!DisplaySurfaces::SameBlock(dc, x, 87 - m, surfaces_.Skin(), 175, 256 - m, 7, m)) return false;
+      if (!DisplaySurfaces::Filled(dc, {x, 35, x + 7, 87 - m}, DisplaySurfaces::kLcd)) return false;
+    }
+    return true;
+  }
+
+  DisplaySurfaces surfaces_{window_};
+};
+
+TEST_F(SequencerDrawing, MetersFallOneRowEveryFortyTwoMilliseconds) {
+  // Channel 0 rises to 50, channel 1 (volume 100) to 39; channel 2, volume unknown, stays.
+  Prepare(OneTrack({{0, "B0 07 7F"}, {0, "90 3C 7F"}, {0, "B1 07 64"}, {0, "91 3C 7F"}, {0, "92 3C 7F"}}));
+  const struct {
+    DWORD step;
+    int first, second;
+  } cases[] = {{41, 50, 39}, {42, 49, 38}, {84, 48, 37}, {42 * 39, 11, 0}, {42 * 50, 0, 0}};
+  for (const auto& c : cases) {
+    RunTo(kStart + c.step);
+    EXPECT_EQ(panel().level[0], c.first) << c.step;
+    EXPECT_EQ(panel().level[1], c.second) << c.step;
+    // A rise is drawn at the next fall, so before the first fall no bar shows.
+    EXPECT_TRUE(Bar(0, c.step < 42 ? 0 : c.first)) << c.step;
+    EXPECT_TRUE(Bar(1, c.step < 42 ? 0 : c.second)) << c.step;
+    EXPECT_TRUE(Bar(2, 0)) << c.step;
+  }
+}
+
+TEST_F(SequencerDrawing, TitleEntersTheBandFromTheRight) {
+  Prepare(OneTrack({smf::Text(0, 0x03, "Scrolling Title"), {0, "90 3C 7F"}}));
+  SIZE extent = {};
+  GetTextExtentExPointW(window_.windowDC, u"Scrolling Title", 15, 0, nullptr, nullptr, &extent);
+  const int width = extent.cx;
+  ASSERT_GT(width, 40);
+  ASSERT_LT(width + 30, 179);
+
+  const int32_t position = width + 30;
+  RunTo(kStart + 52 * static_cast<DWORD>(position));
+  EXPECT_EQ(panel().titleScrollPosition, position);
+  // The title's image, w + 2 wide, stands at x = 211 - position; the band around it keeps
+  // the LCD's ground.
+  const int left = 211 - position;
+  int inked = 0;
+  for (int x = left; x < left + width; ++x) {
+    inked += !DisplaySurfaces::Filled(window_.windowDC, {x, 18, x + 1, 34}, DisplaySurfaces::kLcd);
+  }
+  EXPECT_GT(inked, width / 2);
+  for (HDC dc : {window_.windowDC, window_.backBuffer}) {
+    EXPECT_TRUE(DisplaySurfaces::Filled(dc, {31, 18, left, 34}, DisplaySurfaces::kLcd));
+    EXPECT_TRUE(DisplaySurfaces::Filled(dc, {left + width + 2, 18, 210, 34}, DisplaySurfaces::kLcd));
+  }
+  EXPECT_TRUE(DisplaySurfaces::SameBlock(window_.windowDC, 31, 18, window_.backBuffer, 31, 18, 179, 16));
+}
+
+}  // namespace
