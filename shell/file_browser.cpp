@@ -94,6 +94,8 @@ INT_PTR FileBrowserDialog::OnInitDialog() {
 
 void FileBrowserDialog::RefreshList() {
   list_.DeleteAllItems();
+  // The entries come ordered, so each row goes in at its place, with that place as its
+  // parameter; "上へ" always heads the list.
   list_.InsertItem(0, u"上へ", file_browser::kUp, 0);
   const auto entries = file_browser::ListFolder(folder_);
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -135,9 +137,7 @@ void FileBrowserDialog::OnNotify(int control, const NMHDR& header) {
   const std::u16string name(text);
 
   if (header.code == LVN_ITEMCHANGED) {
-    const std::u16string shown = kind == file_browser::kUp       ? u""
-                                 : kind == file_browser::kFolder ? name + u"\\"
-                                                                 : name;
+    const std::u16string shown = kind == file_browser::kUp ? u"" : kind == file_browser::kFolder ? name + u"\\" : name;
     SetDlgItemTextW(window, kNameBox, shown.c_str());
     return;
   }

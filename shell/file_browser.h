@@ -3,10 +3,10 @@
 // name ending in "\", and answers the full path of the chosen file. The current folder
 // stays with the object between runs.
 #pragma once
-#include <string>
-
 #include <ce/commctrl.h>
 #include <ce/gdi.h>
+
+#include <string>
 
 #include "shell/dialog.h"
 #include "shell/file_browser_list.h"

@@ -32,8 +32,9 @@ bool IsFolder(const WIN32_FIND_DATAW& found) { return (found.dwFileAttributes & 
 
 std::vector<Entry> ListFolder(std::u16string_view folder) {
   std::vector<Entry> entries;
-  Pass(folder, u"*.*", kFolder, [](const WIN32_FIND_DATAW& f) { return IsFolder(f) && f.cFileName[0] != u'.'; },
-       entries);
+  Pass(
+      folder, u"*.*", kFolder, [](const WIN32_FIND_DATAW& f) { return IsFolder(f) && f.cFileName[0] != u'.'; },
+      entries);
   const auto isFile = [](const WIN32_FIND_DATAW& f) { return !IsFolder(f); };
   Pass(folder, u"*.mid", kSong, isFile, entries);
   Pass(folder, u"*.dkq", kList, isFile, entries);

@@ -13,9 +13,9 @@
 namespace {
 
 // The device list's texts, in the order of kDeviceNames.
-constexpr const WCHAR* kDeviceEntries[] = {u"COM1:シリアルポート1", u"COM2:シリアルポート2", u"COM3:シリアルポート3",
-                                           u"COM4:シリアルポート4", u"TGX1:ノルダビアTGX-30",
-                                           u"ソフトウェアシンセサイザ"};
+constexpr const WCHAR* kDeviceEntries[] = {u"COM1:シリアルポート1",  u"COM2:シリアルポート2",
+                                           u"COM3:シリアルポート3",  u"COM4:シリアルポート4",
+                                           u"TGX1:ノルダビアTGX-30", u"ソフトウェアシンセサイザ"};
 
 // While the dialog is open: its pages and the tab control's own window procedure.
 HWND basicPageWindow = nullptr;
@@ -98,8 +98,7 @@ INT_PTR SettingsDialog::OnInitDialog() {
 
   // Subclassed through the pointer-sized window long: a 32-bit one cannot hold the address.
   previousTabProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(tabs, GWLP_WNDPROC));
-  if (previousTabProcedure != nullptr)
-    SetWindowLongPtrW(tabs, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TabProcedure));
+  if (previousTabProcedure != nullptr) SetWindowLongPtrW(tabs, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TabProcedure));
 
   // The boxes show where the main window stands now, not the stored place.
   RECT place{};

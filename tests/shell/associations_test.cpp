@@ -1,9 +1,8 @@
 #include "shell/associations.h"
 
-#include <gtest/gtest.h>
-
 #include <ce/process.h>
 #include <ce/registry.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -62,8 +61,8 @@ TEST_F(AssociationsTest, EachExtensionGetsItsFourKeys) {
 TEST_F(AssociationsTest, RewritingReplacesAStalePathAndLeavesOtherExtensionsAlone) {
   HKEY key = nullptr;
   DWORD disposition = 0;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"dkqfile\\Shell\\Open\\Command", 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, &key, &disposition),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"dkqfile\\Shell\\Open\\Command", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, &disposition),
             ERROR_SUCCESS);
   const std::u16string stale = u"\"\\Old\\melodeck\" %1";
   RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(stale.c_str()),

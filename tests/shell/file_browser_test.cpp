@@ -1,12 +1,11 @@
 #include "shell/file_browser.h"
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <ce/controls.h>
 #include <ce/dialogs.h>
 #include <ce/listview.h>
 #include <ce/process.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,9 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/file_browser_folder.h"
-
 #include "sandbox.h"
+#include "shell/file_browser_folder.h"
 
 namespace {
 
@@ -221,7 +219,8 @@ TEST_F(FileBrowserDialogTest, DoubleTapsAndTypedNamesWalkTheTree) {
     for (int i = 0; i < 8; ++i) DoubleTap(dialog, u"上へ");
     at();  // up stops at the root
   });
-  EXPECT_EQ(folders, (std::vector<std::u16string>{kMusic + u"Old\\", kMusic, kMusic + u"Old\\", kMusic, kMusic, u"\\"}));
+  EXPECT_EQ(folders,
+            (std::vector<std::u16string>{kMusic + u"Old\\", kMusic, kMusic + u"Old\\", kMusic, kMusic, u"\\"}));
 }
 
 TEST_F(FileBrowserDialogTest, SelectingFillsTheNameBox) {
@@ -245,10 +244,12 @@ TEST_F(FileBrowserDialogTest, ChoosingAFileAnswersItsFullPath) {
   const Case cases[] = {
       {"double tap", [](HWND d) { DoubleTap(d, u"song.mid"); }, kMusic + u"song.mid"},
       {"open button", [](HWND d) { Open(d, u"set.dkq"); }, kMusic + u"set.dkq"},
-      {"selection, then open", [](HWND d) {
+      {"selection, then open",
+       [](HWND d) {
          Select(d, u"song.mid");
          SendDlgItemMessageW(d, IDOK, BM_CLICK, 0, 0);
-       }, kMusic + u"song.mid"},
+       },
+       kMusic + u"song.mid"},
   };
   for (const Case& c : cases) {
     browser_.initialFolder = kMusic.c_str();

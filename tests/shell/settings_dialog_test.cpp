@@ -1,13 +1,12 @@
 #include "shell/settings_dialog.h"
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <ce/controls.h>
 #include <ce/dialogs.h>
 #include <ce/process.h>
 #include <ce/registry.h>
 #include <ce/tabcontrol.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <functional>
 #include <optional>
@@ -144,8 +143,8 @@ TEST_F(SettingsDialogTest, StoredSettingsFillThePages) {
 }
 
 TEST(DeviceEntryTest, StoredDeviceNamesSelectTheirEntry) {
-  const std::pair<std::u16string, int> cases[] = {
-      {u"WMM1:", 0}, {u"COM1:", 0}, {u"COM3:", 2}, {u"xCOM4:", 3}, {u"SSS1:", 5}, {u"MIDI", -1}};
+  const std::pair<std::u16string, int> cases[] = {{u"WMM1:", 0},  {u"COM1:", 0}, {u"COM3:", 2},
+                                                  {u"xCOM4:", 3}, {u"SSS1:", 5}, {u"MIDI", -1}};
   for (const auto& [name, entry] : cases) EXPECT_EQ(DeviceEntryFor(name.c_str()), entry) << entry;
 }
 
