@@ -66,26 +66,6 @@ HWND PenTarget(POINT screen) {
   return TakesInput(hit.window) ? hit.window->handle : nullptr;
 }
 
-// The window keys go to: the focus when it lies in the foreground window, else the
-// foreground window, else the highest visible window.
-HWND KeyTarget() {
-  HWND focus = GetFocus(), foreground = GetForegroundWindow();
-  std::lock_guard lock(WindowLock());
-  auto focused = FindWindowObject(focus);
-  auto top = focused ? TopLevelOf(focused) : nullptr;
-  std::shared_ptr<Window> target;
-  if (top && (!foreground || top->handle == foreground)) {
-    target = focused;
-  } else if (foreground) {
-    target = FindWindowObject(foreground);
-  } else {
-    const auto& windows = TopLevelWindows();
-    for (auto w = windows.rbegin(); w != windows.rend() && !target; ++w)
-      if ((*w)->style & WS_VISIBLE) target = *w;
-  }
-  return target && TakesInput(target) ? target->handle : nullptr;
-}
-
 }  // namespace
 
 Hit HitTest(POINT screen) {
@@ -114,6 +94,24 @@ Hit HitTest(POINT screen) {
     }
   }
   return {};
+}
+
+HWND KeyTarget() {
+  HWND focus = GetFocus(), foreground = GetForegroundWindow();
+  std::lock_guard lock(WindowLock());
+  auto focused = FindWindowObject(focus);
+  auto top = focused ? TopLevelOf(focused) : nullptr;
+  std::shared_ptr<Window> target;
+  if (top && (!foreground || top->handle == foreground)) {
+    target = focused;
+  } else if (foreground) {
+    target = FindWindowObject(foreground);
+  } else {
+    const auto& windows = TopLevelWindows();
+    for (auto w = windows.rbegin(); w != windows.rend() && !target; ++w)
+      if ((*w)->style & WS_VISIBLE) target = *w;
+  }
+  return target && TakesInput(target) ? target->handle : nullptr;
 }
 
 void PenDown(POINT screen) {

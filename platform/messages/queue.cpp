@@ -167,10 +167,28 @@ bool TakeTimer(Queue& queue, const Filter& filter, bool remove, MSG& out) {
   return false;
 }
 
+// Queue lock held. Keys typed ahead go to the window that has the focus when the thread
+// takes them, not when they were typed, so a key that moves the focus steers the next.
+void RetargetKey(const Queue& queue, MSG& message) {
+  if (message.message != WM_KEYDOWN && message.message != WM_KEYUP && message.message != WM_CHAR) return;
+  HWND target = KeyTarget();
+  if (!target) return;
+  std::lock_guard lock(WindowLock());
+  auto window = FindWindowObject(target);
+  if (window && window->thread == queue.thread) message.hwnd = target;
+}
+
 // Queue lock held. Takes (or, without `remove`, copies) the next message for the filter.
 bool NextMessage(Queue& queue, const Filter& filter, bool remove, MSG& out) {
-  if (Take(queue.posted, filter, remove, out) || Take(queue.input, filter, remove, out)) {
+  if (Take(queue.posted, filter, remove, out)) {
     if (remove) NoteKeyTaken(out.message, out.wParam);
+    return true;
+  }
+  if (Take(queue.input, filter, remove, out)) {
+    if (remove) {
+      NoteKeyTaken(out.message, out.wParam);
+      RetargetKey(queue, out);
+    }
     return true;
   }
   // WM_QUIT comes whatever the filter.

@@ -141,6 +141,9 @@ void PenUp(POINT screen);
 // A key going down or up; `character`, when not 0, follows the key going down as WM_CHAR.
 void KeyInput(UINT virtualKey, bool down, char16_t character);
 void CharInput(char16_t character);
+// The window keys go to now: the focus when it lies in the foreground window, else the
+// foreground window, else the highest visible window (null when that takes no input).
+HWND KeyTarget();
 // Queues an input message after the thread's posted messages; a pen move replaces a pen
 // move still waiting at the end of the queue (queue.cpp).
 bool PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -275,10 +275,13 @@ class SdlScreen : public Screen {
     SDL_Surface* target = SDL_GetWindowSurface(host.window);
     if (!target) return;
     const int w = host.surface->Width(), h = host.surface->Height();
-    if (!host.staging || host.staging->w != w || host.staging->h != h ||
-        host.staging->format->format != target->format->format) {
+    // The staging pixels are 32-bit: the host's own format when it is one, else a true-colour
+    // format that the blit converts (an 8-bit palette display, for one).
+    const Uint32 format =
+        target->format->BytesPerPixel == 4 ? target->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+    if (!host.staging || host.staging->w != w || host.staging->h != h || host.staging->format->format != format) {
       if (host.staging) SDL_FreeSurface(host.staging);
-      host.staging = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, target->format->format);
+      host.staging = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
       if (!host.staging) return;
       host.full = true;
     }

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -93,7 +94,7 @@ HIMAGELIST MakeImages() {
   HIMAGELIST images = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR24, 2, 1);
   for (int id : {kLeafIcon, kStarIcon})
     ImageList_ReplaceIcon(images, -1,
-                          static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0)));
+                          reinterpret_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0)));
   return images;
 }
 
@@ -197,7 +198,7 @@ void PlaceControls(HWND dialog) {
   for (auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0)); item;
        item = reinterpret_cast<HTREEITEM>(
            SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item)))) {
-    *reinterpret_cast<HTREEITEM*>(&r) = item;
+    std::memcpy(&r, &item, sizeof item);  // the item to measure goes in at the rectangle's start
     if (SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r)))
       Place("tv." + std::to_string(visible), tree, r);
     ++visible;

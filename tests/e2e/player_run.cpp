@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ce/gdi.h>
 #include <ce/registry.h>
+#include <png.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -39,6 +41,56 @@ void StoreDeviceName() {
 }  // namespace
 
 void ClearRegistry() { RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey); }
+
+namespace {
+
+// The value's type and bytes, when the key and the value exist and it fits `data`.
+bool ReadValue(const char16_t* name, DWORD& type, BYTE* data, DWORD& size) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  const bool read = RegQueryValueExW(key, name, nullptr, &type, data, &size) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return read;
+}
+
+}  // namespace
+
+std::optional<LONG> StoredNumber(const char16_t* name) {
+  DWORD type = 0, value = 0, size = sizeof value;
+  if (!ReadValue(name, type, reinterpret_cast<BYTE*>(&value), size) || type != REG_DWORD || size != sizeof value)
+    return std::nullopt;
+  return static_cast<LONG>(value);
+}
+
+std::optional<std::u16string> StoredText(const char16_t* name) {
+  char16_t text[256] = {};
+  DWORD type = 0, size = sizeof text - sizeof text[0];  // room for a terminator the value may lack
+  if (!ReadValue(name, type, reinterpret_cast<BYTE*>(text), size) || type != REG_SZ) return std::nullopt;
+  return std::u16string(text);
+}
+
+COLORREF Shot::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return CLR_INVALID;
+  const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+  return RGB(p[0], p[1], p[2]);
+}
+
+Shot ReadShot(const std::string& hostPath) {
+  Shot shot;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, hostPath.c_str())) return shot;
+  image.format = PNG_FORMAT_RGB;
+  shot.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, shot.rgb.data(), 0, nullptr)) {
+    shot.width = static_cast<int>(image.width);
+    shot.height = static_cast<int>(image.height);
+  } else {
+    shot.rgb.clear();
+  }
+  png_image_free(&image);
+  return shot;
+}
 
 Running Start(const Options& options) {
   sandbox::Folder();

@@ -1,7 +1,10 @@
 // Runs the real melodeck program headless in the test's sandbox: a script of taps, a
 // capture file for COM1:, and the event log of its message boxes and captions.
 #pragma once
+#include <ce/types.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,20 @@ Running Start(const Options& options);
 Result Finish(const Running& running);
 
 void ClearRegistry();
+// A value of the player's settings key, read through the layer; empty when it is missing or
+// of another type.
+std::optional<LONG> StoredNumber(const char16_t* name);
+std::optional<std::u16string> StoredText(const char16_t* name);
+
+// A screenshot (script `shot FILE.png`) read back; empty when the file cannot be read.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  bool Empty() const { return width == 0; }
+  // The colour at a point; CLR_INVALID outside the picture.
+  COLORREF At(int x, int y) const;
+};
+Shot ReadShot(const std::string& hostPath);
 
 // The events of one kind ("messagebox", "title") as their remaining fields.
 std::vector<std::vector<std::string>> Events(const Result& result, const std::string& kind);

@@ -1,0 +1,132 @@
+// melodeck end to end, seen on the screen: screenshots while a song plays show the lit
+// buttons, the readouts, the meters and the scrolling title where the layouts put them,
+// compared with the player's own skin and glyph strip.
+#include <gtest/gtest.h>
+
+#include <ce/platform.h>
+
+#include <string>
+#include <vector>
+
+#include "player_run.h"
+#include "shell/display_panel_layout.h"
+#include "shell/main_window_layout.h"
+#include "smf_writer.h"
+
+namespace {
+
+using player_run::Shot;
+
+constexpr COLORREF kLcd = RGB(0x00, 0x01, 0x67);  // the display's background
+
+// A bitmap of the player's resources in a memory DC, for reading its pixels.
+class Picture {
+ public:
+  explicit Picture(WORD id) : bitmap_(LoadBitmapW(nullptr, MAKEINTRESOURCEW(id))), dc_(CreateCompatibleDC(nullptr)) {
+    SelectObject(dc_, bitmap_);
+  }
+  ~Picture() {
+    DeleteDC(dc_);
+    DeleteObject(bitmap_);
+  }
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+  bool Loaded() const { return bitmap_ != nullptr; }
+  COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+
+ private:
+  HBITMAP bitmap_;
+  HDC dc_;
+};
+
+// Whether the w × h block at (x, y) of the shot equals the one at (px, py) of the picture.
+bool SameBlock(const Shot& shot, int x, int y, const Picture& picture, int px, int py, int w, int h) {
+  for (int dy = 0; dy < h; ++dy)
+    for (int dx = 0; dx < w; ++dx)
+      if (shot.At(x + dx, y + dy) != picture.At(px + dx, py + dy)) return false;
+  return true;
+}
+
+// The readout at row y shows the glyphs k, from its left.
+bool Reads(const Shot& shot, const Picture& glyphs, int y, const std::vector<int>& k) {
+  for (size_t i = 0; i < k.size(); ++i) {
+    if (!SameBlock(shot, lcd::kReadoutX[i], y, glyphs, lcd::kGlyphWidth * k[i], 0, lcd::kGlyphWidth, lcd::kGlyphHeight))
+      return false;
+  }
+  return true;
+}
+
+// Pixels of the text band that are not the display's background.
+int BandInk(const Shot& shot) {
+  int ink = 0;
+  for (int y = lcd::kBandTop; y < lcd::kBandTop + lcd::kBandHeight; ++y)
+    for (int x = lcd::kBandLeft; x < lcd::kBandRight; ++x) ink += shot.At(x, y) != kLcd;
+  return ink;
+}
+
+// Ten seconds at 120 beats per minute: volumes 100 on channel 1 and 50 on channel 2, then a
+// note of channel 1 every 250 ms.
+std::string Song() {
+  std::vector<smf::Event> events{smf::Text(0, 0x03, "Pixel Parade"), smf::Tempo(0, 500000), {0, "B0 07 64"},
+                                 {0, "B1 07 32"}};
+  for (int i = 0; i < 40; ++i) {
+    events.emplace_back(i == 0 ? 0 : 120, "90 3C 64");
+    events.emplace_back(120, "80 3C 00");
+  }
+  smf::File file;
+  file.chunks = {smf::Track(events)};
+  const std::string path = sandbox::HostPath("pixels.mid");
+  smf::Save(path, smf::Build(file));
+  return path;
+}
+
+TEST(MelodeckPixelsE2e, PlayingShowsLitButtonsReadoutsMetersAndTheTitle) {
+  const Picture skin(123), glyphs(106);
+  ASSERT_TRUE(skin.Loaded() && glyphs.Loaded());
+  player_run::ClearRegistry();  // the window at the screen's top left
+  const std::string first = sandbox::HostPath("playing-1.png"), second = sandbox::HostPath("playing-2.png");
+  // Between the shots, the channel arrow steps the readouts to channel 2.
+  const auto result = player_run::Run(
+      {{Song()}, "2000 shot " + first + "\n2600 tap 198 35\n3200 shot " + second + "\n3800 quit\n"});
+  EXPECT_EQ(result.exitCode, 0);
+  const Shot shot = player_run::ReadShot(first), later = player_run::ReadShot(second);
+  ASSERT_FALSE(shot.Empty());
+  ASSERT_FALSE(later.Empty());
+
+  // Play, pause and stop are all lit while a song plays.
+  for (WORD id : {WORD{40001}, WORD{40002}, WORD{40003}}) {
+    const layout::Sprite& s = *layout::SpriteOf(id);
+    ASSERT_FALSE(SameBlock(shot, s.x, s.y, skin, s.clearX, s.clearY, s.size, s.size)) << id;  // looks differ
+    EXPECT_TRUE(SameBlock(shot, s.x, s.y, skin, s.setX, s.setY, s.size, s.size)) << id;
+  }
+
+  // Channel 1's volume, the tempo and the timebase, and the device code's letters; then
+  // channel 2's number and volume.
+  EXPECT_TRUE(Reads(shot, glyphs, lcd::kChannelValueY[0], {1, 0, 0}));
+  EXPECT_TRUE(Reads(shot, glyphs, lcd::kTempoY, {1, 2, 0}));
+  EXPECT_TRUE(Reads(shot, glyphs, lcd::kTimebaseY, {4, 8, 0}));
+  for (size_t i = 0; i < 3; ++i) {
+    const POINT letter = lcd::kDeviceFamilies[0].letters[i];
+    EXPECT_TRUE(SameBlock(shot, lcd::kReadoutX[i], lcd::kDeviceY, skin, letter.x, letter.y, 3, 5)) << i;
+  }
+  EXPECT_TRUE(Reads(later, glyphs, lcd::kChannelNumberY, {lcd::kUnlit, 2}));
+  EXPECT_TRUE(Reads(later, glyphs, lcd::kChannelValueY[0], {lcd::kUnlit, 5, 0}));
+
+  // Channel 1's meter stands on its floor in the strip's colours; channel 16's is empty.
+  const int floor = lcd::kMeterFloor - 1;
+  EXPECT_TRUE(SameBlock(shot, lcd::MeterX(0), floor, skin, lcd::kStripX, lcd::kStripFloor - 1, lcd::kMeterWidth, 1));
+  for (int x = lcd::MeterX(15); x < lcd::MeterX(15) + lcd::kMeterWidth; ++x) EXPECT_EQ(shot.At(x, floor), kLcd);
+
+  // The song's title shows in the band, and scrolls.
+  const auto titles = player_run::Events(result, "title");
+  ASSERT_FALSE(titles.empty());
+  EXPECT_EQ(titles.back()[1], "Pixel Parade");
+  EXPECT_GT(BandInk(shot), 30);
+  EXPECT_GT(BandInk(later), 30);
+  bool scrolled = false;
+  for (int y = lcd::kBandTop; y < lcd::kBandTop + lcd::kBandHeight && !scrolled; ++y)
+    for (int x = lcd::kBandLeft; x < lcd::kBandRight && !scrolled; ++x) scrolled = shot.At(x, y) != later.At(x, y);
+  EXPECT_TRUE(scrolled);
+}
+
+}  // namespace
