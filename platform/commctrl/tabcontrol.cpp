@@ -127,7 +127,10 @@ void Paint(HWND window) {
         SelectObject(dc, look::FontOr(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0))));
     const bool enabled = IsWindowEnabled(window) != FALSE;
     look::Fill(dc, RECT{0, 0, client.right, layout.rowHeight}, look::kFace);
-    look::DrawFrame(dc, RECT{0, layout.rowHeight, client.right, client.bottom}, look::Frame::kRaised);
+    // The body is filled too: what a page hidden since the last paint covered must go.
+    const RECT body{0, layout.rowHeight, client.right, client.bottom};
+    look::Fill(dc, body, look::kFace);
+    look::DrawFrame(dc, body, look::Frame::kRaised);
     for (int i = 0; i < static_cast<int>(state->items.size()); ++i)
       if (i != state->selected) DrawTab(dc, layout.tabs[i], state->items[i], false, false, enabled);
     if (state->selected >= 0 && state->selected < static_cast<int>(layout.tabs.size())) {

@@ -2,6 +2,7 @@
 // commands. Each key is first offered to the control with the focus, which keeps the keys
 // it names in its answer to WM_GETDLGCODE.
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "ce/controls.h"
@@ -25,23 +26,31 @@ bool IsWithin(HWND window, HWND ancestor) {
   return false;
 }
 
-// Every usable WS_TABSTOP window inside `parent`, depth first: the controls of child
-// dialogs (pages) follow the window that holds them.
-void CollectTabStops(HWND parent, std::vector<HWND>& out) {
+bool IsTabStop(HWND window) { return (StyleOf(window) & WS_TABSTOP) != 0; }
+
+// Every usable window inside `parent`, depth first: the controls of child dialogs (pages)
+// follow the window that holds them.
+void CollectUsable(HWND parent, std::vector<HWND>& out) {
   for (HWND child : messages::ChildWindows(parent)) {
     if (!Usable(child)) continue;
-    if (StyleOf(child) & WS_TABSTOP) out.push_back(child);
-    CollectTabStops(child, out);
+    out.push_back(child);
+    CollectUsable(child, out);
   }
+}
+
+// Where `from` or the nearest window holding it stands in `order`; order.end() when none does.
+std::vector<HWND>::const_iterator Holder(const std::vector<HWND>& order, HWND from) {
+  auto at = order.end();
+  for (HWND w = from; w && at == order.end(); w = (StyleOf(w) & WS_CHILD) ? GetParent(w) : nullptr)
+    at = std::find(order.begin(), order.end(), w);
+  return at;
 }
 
 // The next (or previous) entry, round, after `from` or the nearest window holding it; the
 // first (or last) when none of them is listed.
 HWND Step(const std::vector<HWND>& order, HWND from, bool previous) {
   if (order.empty()) return nullptr;
-  auto at = order.end();
-  for (HWND w = from; w && at == order.end(); w = (StyleOf(w) & WS_CHILD) ? GetParent(w) : nullptr)
-    at = std::find(order.begin(), order.end(), w);
+  const auto at = Holder(order, from);
   if (at == order.end()) return previous ? order.back() : order.front();
   const size_t index = static_cast<size_t>(at - order.begin()), count = order.size();
   return order[previous ? (index + count - 1) % count : (index + 1) % count];
@@ -145,9 +154,22 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   if (!IsWindow(dialog)) return nullptr;
-  std::vector<HWND> order;
-  ce::dialogs::CollectTabStops(dialog, order);
-  return ce::dialogs::Step(order, control, previous != FALSE);
+  using namespace ce::dialogs;
+  std::vector<HWND> windows, order;
+  CollectUsable(dialog, windows);
+  std::copy_if(windows.begin(), windows.end(), std::back_inserter(order), IsTabStop);
+  // A control that is no tab stop itself (a radio button reached by the arrows) counts from
+  // its own place, so Tab leaves its group forwards and Shift+Tab backwards.
+  if (const auto at = std::find(windows.begin(), windows.end(), control);
+      at != windows.end() && Holder(order, control) == order.end()) {
+    const size_t count = windows.size(), index = static_cast<size_t>(at - windows.begin());
+    for (size_t step = 1; step < count; ++step) {
+      HWND next = windows[previous ? (index + count - step) % count : (index + step) % count];
+      if (IsTabStop(next)) return next;
+    }
+    return nullptr;
+  }
+  return Step(order, control, previous != FALSE);
 }
 
 // A group runs from a WS_GROUP control (or the first sibling) to the next WS_GROUP one.
