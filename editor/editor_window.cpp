@@ -13,6 +13,7 @@
 
 #include "editor/folder_picker.h"
 #include "editor/list_file.h"
+#include "editor/modal_dialog.h"
 
 namespace editor {
 namespace {
@@ -222,51 +223,17 @@ void OnInitDialog(EditorState& state, HWND dialog) {
   CommandBar_Show(state.bar, TRUE);
 }
 
-INT_PTR EditorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWL_USER, lParam);
-    OnInitDialog(*reinterpret_cast<EditorState*>(lParam), dialog);
-    return TRUE;
-  }
-  auto* held = reinterpret_cast<EditorState*>(GetWindowLongPtrW(dialog, DWL_USER));
-  if (message != WM_COMMAND || !held) return FALSE;
-  EditorState& state = *held;
-  switch (LOWORD(wParam)) {
-    case kNew:
-      OnNew(state);
-      return TRUE;
-    case kOpenList:
-      OnOpenList(state);
-      return TRUE;
-    case kSave:
-      OnSave(state);
-      return TRUE;
-    case kAppendList:
-      OnAppendList(state);
-      return TRUE;
-    case kAddFolder:
-      OnAddFolder(state);
-      return TRUE;
-    case kAddFile:
-      OnAddFile(state);
-      return TRUE;
-    case kRemove:
-      OnRemove(state);
-      return TRUE;
-    case IDCANCEL:
-      EndDialog(dialog, 0);
-      return TRUE;
-    default:
-      return FALSE;
-  }
-}
+constexpr Command<EditorState> kCommands[] = {
+    {kNew, OnNew}, {kOpenList, OnOpenList}, {kSave, OnSave}, {kAppendList, OnAppendList},
+    {kAddFolder, OnAddFolder}, {kAddFile, OnAddFile}, {kRemove, OnRemove},
+};
 
 }  // namespace
 
 void RunEditor(HINSTANCE instance) {
   EditorState state;
   state.instance = instance;
-  DialogBoxParamW(instance, MAKEINTRESOURCEW(kEditorDialog), nullptr, EditorDialogProc, reinterpret_cast<LPARAM>(&state));
+  RunStateDialog<EditorState, OnInitDialog, kCommands>(instance, kEditorDialog, state);
 }
 
 }  // namespace editor

@@ -11,6 +11,8 @@
 #include <ce/treeview.h>
 #include <ce/windows.h>
 
+#include "editor/modal_dialog.h"
+
 namespace editor {
 namespace {
 
@@ -114,25 +116,7 @@ void OnOk(Picker& picker) {
   EndDialog(picker.dialog, 1);
 }
 
-INT_PTR FolderPickerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWL_USER, lParam);
-    OnInitDialog(*reinterpret_cast<Picker*>(lParam), dialog);
-    return TRUE;
-  }
-  auto* picker = reinterpret_cast<Picker*>(GetWindowLongPtrW(dialog, DWL_USER));
-  if (!picker || message != WM_COMMAND) return FALSE;
-  switch (LOWORD(wParam)) {
-    case IDOK:
-      OnOk(*picker);
-      return TRUE;
-    case IDCANCEL:
-      EndDialog(dialog, 0);
-      return TRUE;
-    default:
-      return FALSE;
-  }
-}
+constexpr Command<Picker> kCommands[] = {{IDOK, OnOk}};
 
 }  // namespace
 
@@ -140,8 +124,7 @@ int RunFolderPicker(HINSTANCE instance, WCHAR* result) {
   Picker picker;
   picker.instance = instance;
   picker.result = result;
-  const INT_PTR answer = DialogBoxParamW(instance, MAKEINTRESOURCEW(kPickerDialog), nullptr, FolderPickerProc,
-                                         reinterpret_cast<LPARAM>(&picker));
+  const INT_PTR answer = RunStateDialog<Picker, OnInitDialog, kCommands>(instance, kPickerDialog, picker);
   // The icons and the image list outlive the tree view, which draws with them to the end.
   if (picker.closedIcon) DestroyIcon(picker.closedIcon);
   if (picker.openIcon) DestroyIcon(picker.openIcon);

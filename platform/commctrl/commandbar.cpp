@@ -3,12 +3,14 @@
 // over it; checked buttons look pressed; disabled ones are drawn from a greyed copy of their
 // image and take no input. Images come from bitmap strips whose top-left colour is transparent.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "ce/commandbar.h"
 #include "ce/resources.h"
 #include "ce/windows.h"
 #include "commctrl/control_state.h"
+#include "controls/control.h"
 #include "controls/look.h"
 #include "messages/system_classes.h"
 
@@ -59,10 +61,7 @@ struct BarState {
   }
 };
 
-commctrl::StateTable<BarState>& States() {
-  static auto* table = new commctrl::StateTable<BarState>;
-  return *table;
-}
+std::shared_ptr<BarState> BarOf(HWND window) { return commctrl::States<BarState>().Find(window); }
 
 int ButtonWidth(const BarState& bar) { return bar.imageWidth + kButtonExtraWidth; }
 
@@ -92,8 +91,6 @@ int IndexOfCommand(const BarState& bar, WPARAM id) {
       return static_cast<int>(i);
   return -1;
 }
-
-bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 int ButtonAt(const BarState& bar, POINT p) {
   const std::vector<RECT> rects = Layout(bar);
@@ -160,36 +157,34 @@ void DrawImage(HDC dc, const BarState& bar, int index, POINT at, bool enabled) {
   }
 }
 
-void Paint(HWND window) {
+void Paint(HWND window, const BarState& bar) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
   if (!dc) return;
-  if (auto bar = States().Find(window)) {
-    RECT client;
-    GetClientRect(window, &client);
-    look::Fill(dc, client, look::kFace);
-    look::Fill(dc, RECT{0, client.bottom - 1, client.right, client.bottom}, look::kShadow);
-    const std::vector<RECT> rects = Layout(*bar);
-    for (size_t i = 0; i < rects.size(); ++i) {
-      const TBBUTTON& info = bar->buttons[i].info;
-      const RECT& r = rects[i];
-      if (info.fsState & TBSTATE_HIDDEN) continue;
-      if (info.fsStyle & TBSTYLE_SEP) {
-        const int mid = (r.left + r.right) / 2;
-        look::Fill(dc, RECT{mid - 1, r.top + 1, mid, r.bottom - 1}, look::kShadow);
-        look::Fill(dc, RECT{mid, r.top + 1, mid + 1, r.bottom - 1}, look::kHighlight);
-        continue;
-      }
-      const bool enabled = (info.fsState & TBSTATE_ENABLED) != 0;
-      const bool down = enabled && (bar->buttons[i].held || (info.fsState & TBSTATE_PRESSED));
-      const bool checked = (info.fsState & TBSTATE_CHECKED) != 0;
-      if (checked && !down) look::Fill(dc, r, look::kWindow);
-      if (down || checked) look::DrawFrame(dc, r, look::Frame::kSunken);
-      const int shift = down || checked ? 1 : 0;
-      const POINT at{r.left + (r.right - r.left - bar->imageWidth) / 2 + shift,
-                     r.top + (r.bottom - r.top - bar->imageHeight) / 2 + shift};
-      DrawImage(dc, *bar, info.iBitmap, at, enabled);
+  RECT client;
+  GetClientRect(window, &client);
+  look::Fill(dc, client, look::kFace);
+  look::Fill(dc, RECT{0, client.bottom - 1, client.right, client.bottom}, look::kShadow);
+  const std::vector<RECT> rects = Layout(bar);
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const TBBUTTON& info = bar.buttons[i].info;
+    const RECT& r = rects[i];
+    if (info.fsState & TBSTATE_HIDDEN) continue;
+    if (info.fsStyle & TBSTYLE_SEP) {
+      const int mid = (r.left + r.right) / 2;
+      look::Fill(dc, RECT{mid - 1, r.top + 1, mid, r.bottom - 1}, look::kShadow);
+      look::Fill(dc, RECT{mid, r.top + 1, mid + 1, r.bottom - 1}, look::kHighlight);
+      continue;
     }
+    const bool enabled = (info.fsState & TBSTATE_ENABLED) != 0;
+    const bool down = enabled && (bar.buttons[i].held || (info.fsState & TBSTATE_PRESSED));
+    const bool checked = (info.fsState & TBSTATE_CHECKED) != 0;
+    if (checked && !down) look::Fill(dc, r, look::kWindow);
+    if (down || checked) look::DrawFrame(dc, r, look::Frame::kSunken);
+    const int shift = down || checked ? 1 : 0;
+    const POINT at{r.left + (r.right - r.left - bar.imageWidth) / 2 + shift,
+                   r.top + (r.bottom - r.top - bar.imageHeight) / 2 + shift};
+    DrawImage(dc, bar, info.iBitmap, at, enabled);
   }
   EndPaint(window, &paint);
 }
@@ -253,87 +248,77 @@ void PenUp(HWND window, BarState& bar, const POINT* lifted) {
                reinterpret_cast<LPARAM>(window));
 }
 
-POINT PointOf(LPARAM lParam) { return {static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))}; }
-
-LRESULT CommandBarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) States().Make(window);
-  auto bar = States().Find(window);
-  if (!bar) return DefWindowProcW(window, message, wParam, lParam);
+LRESULT HandleMessage(HWND window, BarState& bar, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCDESTROY:
-      States().Forget(window);
-      return 0;
     case WM_PAINT:
-      Paint(window);
+      Paint(window, bar);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_LBUTTONDOWN:
-      PenDown(window, *bar, PointOf(lParam));
+      PenDown(window, bar, PointFrom(lParam));
       return 0;
     case WM_MOUSEMOVE:
-      PenMove(window, *bar, PointOf(lParam));
+      PenMove(window, bar, PointFrom(lParam));
       return 0;
     case WM_LBUTTONUP: {
-      const POINT lifted = PointOf(lParam);
-      PenUp(window, *bar, &lifted);
+      const POINT lifted = PointFrom(lParam);
+      PenUp(window, bar, &lifted);
       return 0;
     }
     case WM_CAPTURECHANGED:
-      if (bar->pressed >= 0 && reinterpret_cast<HWND>(lParam) != window) PenUp(window, *bar, nullptr);
+      if (bar.pressed >= 0 && reinterpret_cast<HWND>(lParam) != window) PenUp(window, bar, nullptr);
       return 0;
     case TB_BUTTONSTRUCTSIZE:
       return 0;
     case TB_ADDBUTTONSW:
-      return AddButtons(window, *bar, wParam, reinterpret_cast<const TBBUTTON*>(lParam));
+      return AddButtons(window, bar, wParam, reinterpret_cast<const TBBUTTON*>(lParam));
     case TB_ENABLEBUTTON:
-      return ChangeState(window, *bar, wParam, TBSTATE_ENABLED, LOWORD(lParam) != 0);
+      return ChangeState(window, bar, wParam, TBSTATE_ENABLED, LOWORD(lParam) != 0);
     case TB_CHECKBUTTON:
-      return ChangeState(window, *bar, wParam, TBSTATE_CHECKED, LOWORD(lParam) != 0);
+      return ChangeState(window, bar, wParam, TBSTATE_CHECKED, LOWORD(lParam) != 0);
     case TB_PRESSBUTTON:
-      return ChangeState(window, *bar, wParam, TBSTATE_PRESSED, LOWORD(lParam) != 0);
+      return ChangeState(window, bar, wParam, TBSTATE_PRESSED, LOWORD(lParam) != 0);
     case TB_HIDEBUTTON:
-      return ChangeState(window, *bar, wParam, TBSTATE_HIDDEN, LOWORD(lParam) != 0);
+      return ChangeState(window, bar, wParam, TBSTATE_HIDDEN, LOWORD(lParam) != 0);
     case TB_ISBUTTONENABLED:
     case TB_ISBUTTONCHECKED:
     case TB_ISBUTTONPRESSED: {
-      const int index = IndexOfCommand(*bar, wParam);
+      const int index = IndexOfCommand(bar, wParam);
       if (index < 0) return 0;
       const BYTE bit = message == TB_ISBUTTONENABLED   ? TBSTATE_ENABLED
                        : message == TB_ISBUTTONCHECKED ? TBSTATE_CHECKED
                                                        : TBSTATE_PRESSED;
-      return (bar->buttons[index].info.fsState & bit) ? TRUE : FALSE;
+      return (bar.buttons[index].info.fsState & bit) ? TRUE : FALSE;
     }
     case TB_GETSTATE: {
-      const int index = IndexOfCommand(*bar, wParam);
-      return index < 0 ? -1 : bar->buttons[index].info.fsState;
+      const int index = IndexOfCommand(bar, wParam);
+      return index < 0 ? -1 : bar.buttons[index].info.fsState;
     }
     case TB_SETSTATE: {
-      const int index = IndexOfCommand(*bar, wParam);
+      const int index = IndexOfCommand(bar, wParam);
       if (index < 0) return FALSE;
-      bar->buttons[index].info.fsState = static_cast<BYTE>(LOWORD(lParam));
+      bar.buttons[index].info.fsState = static_cast<BYTE>(LOWORD(lParam));
       InvalidateRect(window, nullptr, TRUE);
       return TRUE;
     }
     case TB_DELETEBUTTON:
-      if (wParam >= bar->buttons.size()) return FALSE;
-      bar->buttons.erase(bar->buttons.begin() + static_cast<long>(wParam));
-      if (bar->pressed >= 0) PenUp(window, *bar, nullptr);
+      if (wParam >= bar.buttons.size()) return FALSE;
+      bar.buttons.erase(bar.buttons.begin() + static_cast<long>(wParam));
+      if (bar.pressed >= 0) PenUp(window, bar, nullptr);
       InvalidateRect(window, nullptr, TRUE);
       return TRUE;
     case TB_GETBUTTON: {
       auto* out = reinterpret_cast<TBBUTTON*>(lParam);
-      if (!out || wParam >= bar->buttons.size()) return FALSE;
-      *out = bar->buttons[wParam].info;
+      if (!out || wParam >= bar.buttons.size()) return FALSE;
+      *out = bar.buttons[wParam].info;
       return TRUE;
     }
     case TB_BUTTONCOUNT:
-      return static_cast<LRESULT>(bar->buttons.size());
+      return static_cast<LRESULT>(bar.buttons.size());
     case TB_COMMANDTOINDEX:
-      return IndexOfCommand(*bar, wParam);
+      return IndexOfCommand(bar, wParam);
     case TB_GETITEMRECT: {
       auto* rect = reinterpret_cast<RECT*>(lParam);
-      const std::vector<RECT> rects = Layout(*bar);
+      const std::vector<RECT> rects = Layout(bar);
       if (!rect || wParam >= rects.size()) return FALSE;
       *rect = rects[wParam];
       return TRUE;
@@ -350,10 +335,7 @@ int BarHeight(int imageHeight) { return imageHeight + kButtonExtraHeight + 2; }
 }  // namespace
 
 void RegisterCommandBarClass() {
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = CommandBarProcedure;
-  windowClass.lpszClassName = TOOLBARCLASSNAMEW;
-  RegisterClassW(&windowClass);
+  commctrl::RegisterStateClass(TOOLBARCLASSNAMEW, commctrl::StateProcedure<BarState, HandleMessage>);
 }
 
 }  // namespace ce::controls
@@ -369,7 +351,7 @@ HWND CommandBar_Create(HINSTANCE instance, HWND parent, int id) {
 }
 
 int CommandBar_AddBitmap(HWND window, HINSTANCE instance, int bitmapId, int count, int cx, int cy) {
-  auto bar = controls::States().Find(window);
+  auto bar = controls::BarOf(window);
   if (!bar || count <= 0 || cx < 0 || cy < 0 || bitmapId <= 0 || bitmapId > 0xFFFF) return -1;
   HBITMAP loaded = LoadBitmapW(instance, MAKEINTRESOURCEW(static_cast<uintptr_t>(bitmapId)));
   if (!loaded) return -1;
@@ -400,24 +382,24 @@ int CommandBar_AddBitmap(HWND window, HINSTANCE instance, int bitmapId, int coun
 }
 
 BOOL CommandBar_AddButtons(HWND bar, UINT count, LPCTBBUTTON buttons) {
-  if (!controls::States().Find(bar)) return FALSE;
+  if (!controls::BarOf(bar)) return FALSE;
   return static_cast<BOOL>(SendMessageW(bar, TB_ADDBUTTONSW, count, reinterpret_cast<LPARAM>(buttons)));
 }
 
 BOOL CommandBar_Show(HWND bar, BOOL show) {
-  if (!controls::States().Find(bar)) return FALSE;
+  if (!controls::BarOf(bar)) return FALSE;
   ShowWindow(bar, show ? SW_SHOW : SW_HIDE);
   return TRUE;
 }
 
-BOOL CommandBar_IsVisible(HWND bar) { return controls::States().Find(bar) && IsWindowVisible(bar); }
+BOOL CommandBar_IsVisible(HWND bar) { return controls::BarOf(bar) && IsWindowVisible(bar); }
 
 int CommandBar_Height(HWND bar) {
   RECT rect;
-  if (!controls::States().Find(bar) || !GetWindowRect(bar, &rect)) return 0;
+  if (!controls::BarOf(bar) || !GetWindowRect(bar, &rect)) return 0;
   return rect.bottom - rect.top;
 }
 
 void CommandBar_Destroy(HWND bar) {
-  if (controls::States().Find(bar)) DestroyWindow(bar);
+  if (controls::BarOf(bar)) DestroyWindow(bar);
 }

@@ -261,12 +261,6 @@ std::optional<LRESULT> ListView::HandleOwn(UINT message, WPARAM wParam, LPARAM l
 
 namespace ce::controls {
 
-void RegisterListViewClass() {
-  WNDCLASSW windowClass{};
-  windowClass.style = CS_DBLCLKS;
-  windowClass.lpfnWndProc = commctrl::ViewProcedure<commctrl::ListView>;
-  windowClass.lpszClassName = WC_LISTVIEWW;
-  RegisterClassW(&windowClass);
-}
+void RegisterListViewClass() { commctrl::RegisterViewClass<commctrl::ListView>(WC_LISTVIEWW); }
 
 }  // namespace ce::controls

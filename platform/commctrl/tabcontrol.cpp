@@ -11,6 +11,7 @@
 #include "ce/tabcontrol.h"
 #include "ce/windows.h"
 #include "commctrl/control_state.h"
+#include "controls/control.h"
 #include "controls/look.h"
 #include "messages/system_classes.h"
 
@@ -37,11 +38,6 @@ struct TabState {
   bool focused = false;
 };
 
-commctrl::StateTable<TabState>& States() {
-  static auto* table = new commctrl::StateTable<TabState>;
-  return *table;
-}
-
 // The layout of the row, measured with the control's font.
 struct Layout {
   int rowHeight = 0;            // tabs stand from y kRaise to rowHeight; the body starts there
@@ -64,8 +60,6 @@ Layout Measure(HWND window, const TabState& state) {
   return layout;
 }
 
-bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
 // The tab under a point (client coordinates), the selected one first as it stands raised; -1 for none.
 int HitTab(const Layout& layout, int selected, POINT p) {
   auto raised = [&](int i) {
@@ -79,7 +73,7 @@ int HitTab(const Layout& layout, int selected, POINT p) {
 }
 
 void InvalidateRow(HWND window) {
-  auto state = States().Find(window);
+  auto state = commctrl::States<TabState>().Find(window);
   if (!state) return;
   RECT client;
   GetClientRect(window, &client);
@@ -92,11 +86,11 @@ void InvalidateRow(HWND window) {
 // The user picks tab `index`: the parent may refuse; the selection changes and the row repaints.
 void Pick(HWND window, int index) {
   {
-    auto state = States().Find(window);
+    auto state = commctrl::States<TabState>().Find(window);
     if (!state || index == state->selected || index < 0 || index >= static_cast<int>(state->items.size())) return;
   }
   if (commctrl::Notify(window, TCN_SELCHANGING)) return;
-  auto state = States().Find(window);
+  auto state = commctrl::States<TabState>().Find(window);
   if (!state || index >= static_cast<int>(state->items.size())) return;
   state->selected = index;
   InvalidateRow(window);
@@ -114,33 +108,29 @@ void DrawTab(HDC dc, const RECT& r, const Item& item, bool selected, bool focuse
   if (selected && focused) look::DrawFocusMark(dc, RECT{r.left + 2, r.top + 2, r.right - 2, r.bottom - 1});
 }
 
-void Paint(HWND window) {
+void Paint(HWND window, const TabState& state) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
   if (!dc) return;
-  auto state = States().Find(window);
-  if (state) {
-    RECT client;
-    GetClientRect(window, &client);
-    const Layout layout = Measure(window, *state);
-    HGDIOBJ oldFont =
-        SelectObject(dc, look::FontOr(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0))));
-    const bool enabled = IsWindowEnabled(window) != FALSE;
-    look::Fill(dc, RECT{0, 0, client.right, layout.rowHeight}, look::kFace);
-    // The body is filled too: what a page hidden since the last paint covered must go.
-    const RECT body{0, layout.rowHeight, client.right, client.bottom};
-    look::Fill(dc, body, look::kFace);
-    look::DrawFrame(dc, body, look::Frame::kRaised);
-    for (int i = 0; i < static_cast<int>(state->items.size()); ++i)
-      if (i != state->selected) DrawTab(dc, layout.tabs[i], state->items[i], false, false, enabled);
-    if (state->selected >= 0 && state->selected < static_cast<int>(layout.tabs.size())) {
-      const RECT r = layout.tabs[state->selected];
-      // Raised and wider, and open at the bottom into the body.
-      DrawTab(dc, RECT{r.left - kRaise, 0, r.right + kRaise, r.bottom + look::FrameWidth(look::Frame::kRaised)},
-              state->items[state->selected], true, state->focused, enabled);
-    }
-    SelectObject(dc, oldFont);
+  RECT client;
+  GetClientRect(window, &client);
+  const Layout layout = Measure(window, state);
+  HGDIOBJ oldFont = SelectObject(dc, look::FontOr(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0))));
+  const bool enabled = IsWindowEnabled(window) != FALSE;
+  look::Fill(dc, RECT{0, 0, client.right, layout.rowHeight}, look::kFace);
+  // The body is filled too: what a page hidden since the last paint covered must go.
+  const RECT body{0, layout.rowHeight, client.right, client.bottom};
+  look::Fill(dc, body, look::kFace);
+  look::DrawFrame(dc, body, look::Frame::kRaised);
+  for (int i = 0; i < static_cast<int>(state.items.size()); ++i)
+    if (i != state.selected) DrawTab(dc, layout.tabs[i], state.items[i], false, false, enabled);
+  if (state.selected >= 0 && state.selected < static_cast<int>(layout.tabs.size())) {
+    const RECT r = layout.tabs[state.selected];
+    // Raised and wider, and open at the bottom into the body.
+    DrawTab(dc, RECT{r.left - kRaise, 0, r.right + kRaise, r.bottom + look::FrameWidth(look::Frame::kRaised)},
+            state.items[state.selected], true, state.focused, enabled);
   }
+  SelectObject(dc, oldFont);
   EndPaint(window, &paint);
 }
 
@@ -195,70 +185,61 @@ LRESULT DeleteItem(HWND window, TabState& state, WPARAM index) {
   return TRUE;
 }
 
-LRESULT TabControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) States().Make(window);
-  auto state = States().Find(window);
-  if (!state) return DefWindowProcW(window, message, wParam, lParam);
+LRESULT HandleMessage(HWND window, TabState& state, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCDESTROY:
-      States().Forget(window);
-      return 0;
     case WM_PAINT:
-      Paint(window);
+      Paint(window, state);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;  // painting covers the whole control
     case WM_LBUTTONDOWN: {
-      const POINT p{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
-      const int index = HitTab(Measure(window, *state), state->selected, p);
+      const int index = HitTab(Measure(window, state), state.selected, PointFrom(lParam));
       if (GetWindowLongW(window, GWL_STYLE) & WS_TABSTOP) SetFocus(window);
       if (index >= 0) Pick(window, index);
       return 0;
     }
     case WM_KEYDOWN: {
-      const int count = static_cast<int>(state->items.size());
+      const int count = static_cast<int>(state.items.size());
       if (count == 0) return 0;
-      if (wParam == VK_LEFT) Pick(window, std::max(0, state->selected - 1));
-      if (wParam == VK_RIGHT) Pick(window, std::min(count - 1, state->selected + 1));
+      if (wParam == VK_LEFT) Pick(window, std::max(0, state.selected - 1));
+      if (wParam == VK_RIGHT) Pick(window, std::min(count - 1, state.selected + 1));
       return 0;
     }
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-      state->focused = message == WM_SETFOCUS;
+      state.focused = message == WM_SETFOCUS;
       InvalidateRow(window);
       return 0;
     case WM_ENABLE:
       InvalidateRect(window, nullptr, TRUE);
       return 0;
     case TCM_GETITEMCOUNT:
-      return static_cast<LRESULT>(state->items.size());
+      return static_cast<LRESULT>(state.items.size());
     case TCM_INSERTITEMW:
-      return InsertItem(window, *state, wParam, reinterpret_cast<const TCITEMW*>(lParam));
+      return InsertItem(window, state, wParam, reinterpret_cast<const TCITEMW*>(lParam));
     case TCM_GETITEMW:
-      return GetItem(*state, wParam, reinterpret_cast<TCITEMW*>(lParam));
+      return GetItem(state, wParam, reinterpret_cast<TCITEMW*>(lParam));
     case TCM_SETITEMW:
-      return SetItem(window, *state, wParam, reinterpret_cast<const TCITEMW*>(lParam));
+      return SetItem(window, state, wParam, reinterpret_cast<const TCITEMW*>(lParam));
     case TCM_DELETEITEM:
-      return DeleteItem(window, *state, wParam);
+      return DeleteItem(window, state, wParam);
     case TCM_DELETEALLITEMS:
-      state->items.clear();
-      state->selected = -1;
+      state.items.clear();
+      state.selected = -1;
       InvalidateRect(window, nullptr, TRUE);
       return TRUE;
     case TCM_GETCURSEL:
-      return state->selected;
+      return state.selected;
     case TCM_SETCURSEL: {
-      if (wParam >= state->items.size()) return -1;
-      const int previous = state->selected;
-      state->selected = static_cast<int>(wParam);
-      if (previous != state->selected) InvalidateRow(window);
+      if (wParam >= state.items.size()) return -1;
+      const int previous = state.selected;
+      state.selected = static_cast<int>(wParam);
+      if (previous != state.selected) InvalidateRow(window);
       return previous;
     }
     case TCM_GETITEMRECT: {
       auto* rect = reinterpret_cast<RECT*>(lParam);
-      const Layout layout = Measure(window, *state);
+      const Layout layout = Measure(window, state);
       if (!rect || wParam >= layout.tabs.size()) return FALSE;
       *rect = layout.tabs[wParam];
       return TRUE;
@@ -266,7 +247,7 @@ LRESULT TabControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case TCM_HITTEST: {
       auto* info = reinterpret_cast<TCHITTESTINFO*>(lParam);
       if (!info) return -1;
-      const int index = HitTab(Measure(window, *state), state->selected, info->pt);
+      const int index = HitTab(Measure(window, state), state.selected, info->pt);
       info->flags = index < 0 ? TCHT_NOWHERE : TCHT_ONITEM;
       return index;
     }
@@ -274,7 +255,7 @@ LRESULT TabControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       auto* rect = reinterpret_cast<RECT*>(lParam);
       if (!rect) return 0;
       const int frame = look::FrameWidth(look::Frame::kRaised);
-      const int top = Measure(window, *state).rowHeight + frame;
+      const int top = Measure(window, state).rowHeight + frame;
       const int sign = wParam ? -1 : 1;  // TRUE: from the display area out to the window
       rect->left += sign * frame;
       rect->top += sign * top;
@@ -290,10 +271,7 @@ LRESULT TabControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 void RegisterTabControlClass() {
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = TabControlProcedure;
-  windowClass.lpszClassName = WC_TABCONTROLW;
-  RegisterClassW(&windowClass);
+  commctrl::RegisterStateClass(WC_TABCONTROLW, commctrl::StateProcedure<TabState, HandleMessage>);
 }
 
 }  // namespace ce::controls

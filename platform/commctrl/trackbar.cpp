@@ -10,6 +10,7 @@
 #include "ce/trackbar.h"
 #include "ce/windows.h"
 #include "commctrl/control_state.h"
+#include "controls/control.h"
 #include "controls/look.h"
 #include "messages/system_classes.h"
 
@@ -35,11 +36,6 @@ struct TrackbarState {
   int grip = 0;  // during a thumb drag: the pen's distance from the thumb's centre
   bool focused = false;
 };
-
-commctrl::StateTable<TrackbarState>& States() {
-  static auto* table = new commctrl::StateTable<TrackbarState>;
-  return *table;
-}
 
 bool IsVertical(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & TBS_VERT) != 0; }
 
@@ -96,27 +92,25 @@ RECT ChannelRect(const Geometry& g) {
   return Oriented(g, kMargin, g.length - kMargin, across, across + kChannelBreadth);
 }
 
-void Paint(HWND window) {
+void Paint(HWND window, const TrackbarState& state) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
   if (!dc) return;
-  if (auto state = States().Find(window)) {
-    RECT client;
-    GetClientRect(window, &client);
-    const Geometry g = Measure(window);
-    const bool enabled = IsWindowEnabled(window) != FALSE;
-    look::Fill(dc, client, look::kFace);
-    look::DrawFrame(dc, ChannelRect(g), look::Frame::kSunken);
-    const RECT thumb = ThumbRect(g, *state);
-    if (enabled) {
-      look::Fill(dc, look::DrawFrame(dc, thumb, look::Frame::kRaised), look::kFace);
-    } else {
-      // Dimmed: a flat grey outline and no lit edge.
-      look::Fill(dc, thumb, look::kFace);
-      look::Outline(dc, thumb, look::kShadow);
-    }
-    if (state->focused) look::DrawFocusMark(dc, client);
+  RECT client;
+  GetClientRect(window, &client);
+  const Geometry g = Measure(window);
+  const bool enabled = IsWindowEnabled(window) != FALSE;
+  look::Fill(dc, client, look::kFace);
+  look::DrawFrame(dc, ChannelRect(g), look::Frame::kSunken);
+  const RECT thumb = ThumbRect(g, state);
+  if (enabled) {
+    look::Fill(dc, look::DrawFrame(dc, thumb, look::Frame::kRaised), look::kFace);
+  } else {
+    // Dimmed: a flat grey outline and no lit edge.
+    look::Fill(dc, thumb, look::kFace);
+    look::Outline(dc, thumb, look::kShadow);
   }
+  if (state.focused) look::DrawFocusMark(dc, client);
   EndPaint(window, &paint);
 }
 
@@ -143,7 +137,6 @@ void SetRange(HWND window, TrackbarState& state, LONG min, LONG max, bool redraw
   if (redraw) InvalidateRect(window, nullptr, TRUE);
 }
 
-POINT PointOf(LPARAM lParam) { return {static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))}; }
 int AlongOf(const Geometry& g, POINT p) { return g.vertical ? p.y : p.x; }
 
 void PenDown(HWND window, TrackbarState& state, POINT p) {
@@ -151,7 +144,7 @@ void PenDown(HWND window, TrackbarState& state, POINT p) {
   const Geometry g = Measure(window);
   const RECT thumb = ThumbRect(g, state);
   const int along = AlongOf(g, p);
-  if (p.x >= thumb.left && p.x < thumb.right && p.y >= thumb.top && p.y < thumb.bottom) {
+  if (Contains(thumb, p)) {
     state.drag = Drag::kThumb;
     state.grip = along - CentreOf(g, state);
     SetCapture(window);
@@ -211,50 +204,42 @@ bool KeyStep(const TrackbarState& state, WPARAM key, WORD* code, LONG* pos) {
   }
 }
 
-LRESULT TrackbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) States().Make(window);
-  auto state = States().Find(window);
-  if (!state) return DefWindowProcW(window, message, wParam, lParam);
+LRESULT HandleMessage(HWND window, TrackbarState& state, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCDESTROY:
-      States().Forget(window);
-      return 0;
     case WM_PAINT:
-      Paint(window);
+      Paint(window, state);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_LBUTTONDOWN:
-      PenDown(window, *state, PointOf(lParam));
+      PenDown(window, state, PointFrom(lParam));
       return 0;
     case WM_MOUSEMOVE:
-      PenMove(window, *state, PointOf(lParam));
+      PenMove(window, state, PointFrom(lParam));
       return 0;
     case WM_LBUTTONUP:
-      PenUp(window, *state);
+      PenUp(window, state);
       return 0;
     case WM_CAPTURECHANGED:
-      if (state->drag != Drag::kNone && reinterpret_cast<HWND>(lParam) != window) PenUp(window, *state);
+      if (state.drag != Drag::kNone && reinterpret_cast<HWND>(lParam) != window) PenUp(window, state);
       return 0;
     case WM_KEYDOWN: {
       WORD code;
       LONG pos;
-      if (!KeyStep(*state, wParam, &code, &pos)) return 0;
-      MoveTo(window, *state, pos, true);
-      Tell(window, code, state->pos);
+      if (!KeyStep(state, wParam, &code, &pos)) return 0;
+      MoveTo(window, state, pos, true);
+      Tell(window, code, state.pos);
       return 0;
     }
     case WM_KEYUP: {
       WORD code;
       LONG pos;
-      if (KeyStep(*state, wParam, &code, &pos)) Tell(window, TB_ENDTRACK, state->pos);
+      if (KeyStep(state, wParam, &code, &pos)) Tell(window, TB_ENDTRACK, state.pos);
       return 0;
     }
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-      state->focused = message == WM_SETFOCUS;
+      state.focused = message == WM_SETFOCUS;
       InvalidateRect(window, nullptr, TRUE);
       return 0;
     case WM_ENABLE:
@@ -262,43 +247,43 @@ LRESULT TrackbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       InvalidateRect(window, nullptr, TRUE);
       return 0;
     case TBM_GETPOS:
-      return state->pos;
+      return state.pos;
     case TBM_GETRANGEMIN:
-      return state->min;
+      return state.min;
     case TBM_GETRANGEMAX:
-      return state->max;
+      return state.max;
     case TBM_SETPOS:
-      MoveTo(window, *state, static_cast<LONG>(lParam), wParam != 0);
+      MoveTo(window, state, static_cast<LONG>(lParam), wParam != 0);
       return 0;
     case TBM_SETRANGE:
-      SetRange(window, *state, static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam)), wParam != 0);
+      SetRange(window, state, static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam)), wParam != 0);
       return 0;
     case TBM_SETRANGEMIN:
-      SetRange(window, *state, static_cast<LONG>(lParam), std::max(state->max, static_cast<LONG>(lParam)), wParam != 0);
+      SetRange(window, state, static_cast<LONG>(lParam), std::max(state.max, static_cast<LONG>(lParam)), wParam != 0);
       return 0;
     case TBM_SETRANGEMAX:
-      SetRange(window, *state, std::min(state->min, static_cast<LONG>(lParam)), static_cast<LONG>(lParam), wParam != 0);
+      SetRange(window, state, std::min(state.min, static_cast<LONG>(lParam)), static_cast<LONG>(lParam), wParam != 0);
       return 0;
     case TBM_SETPAGESIZE: {
-      const LONG previous = PageSize(*state);
-      state->page = std::max<LONG>(0, static_cast<LONG>(lParam));
+      const LONG previous = PageSize(state);
+      state.page = std::max<LONG>(0, static_cast<LONG>(lParam));
       return previous;
     }
     case TBM_GETPAGESIZE:
-      return PageSize(*state);
+      return PageSize(state);
     case TBM_SETLINESIZE: {
-      const LONG previous = state->line;
-      state->line = std::max<LONG>(0, static_cast<LONG>(lParam));
+      const LONG previous = state.line;
+      state.line = std::max<LONG>(0, static_cast<LONG>(lParam));
       return previous;
     }
     case TBM_GETLINESIZE:
-      return state->line;
+      return state.line;
     case TBM_GETTHUMBRECT:
     case TBM_GETCHANNELRECT: {
       auto* rect = reinterpret_cast<RECT*>(lParam);
       if (!rect) return 0;
       const Geometry g = Measure(window);
-      *rect = message == TBM_GETTHUMBRECT ? ThumbRect(g, *state) : ChannelRect(g);
+      *rect = message == TBM_GETTHUMBRECT ? ThumbRect(g, state) : ChannelRect(g);
       return 0;
     }
     default:
@@ -309,10 +294,7 @@ LRESULT TrackbarProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 void RegisterTrackbarClass() {
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = TrackbarProcedure;
-  windowClass.lpszClassName = TRACKBAR_CLASSW;
-  RegisterClassW(&windowClass);
+  commctrl::RegisterStateClass(TRACKBAR_CLASSW, commctrl::StateProcedure<TrackbarState, HandleMessage>);
 }
 
 }  // namespace ce::controls

@@ -314,12 +314,6 @@ std::optional<LRESULT> TreeView::HandleOwn(UINT message, WPARAM wParam, LPARAM l
 
 namespace ce::controls {
 
-void RegisterTreeViewClass() {
-  WNDCLASSW windowClass{};
-  windowClass.style = CS_DBLCLKS;
-  windowClass.lpfnWndProc = commctrl::ViewProcedure<commctrl::TreeView>;
-  windowClass.lpszClassName = WC_TREEVIEWW;
-  RegisterClassW(&windowClass);
-}
+void RegisterTreeViewClass() { commctrl::RegisterViewClass<commctrl::TreeView>(WC_TREEVIEWW); }
 
 }  // namespace ce::controls

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ce/dialogs.h"
+#include "controls/control.h"
 #include "controls/look.h"
 
 namespace ce::commctrl {
@@ -13,12 +14,6 @@ constexpr DWORD kNoScroll = 0x2000;
 constexpr int kHorizontalLine = 8;  // pixels an arrow of the horizontal bar scrolls
 
 bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
-POINT PenPoint(LPARAM lParam) {
-  return {static_cast<SHORT>(LOWORD(static_cast<uintptr_t>(lParam))),
-          static_cast<SHORT>(HIWORD(static_cast<uintptr_t>(lParam)))};
-}
 
 }  // namespace
 
@@ -69,13 +64,6 @@ void View::ScrollToRow(int row) {
   if (vertical_.SetPosition(row)) Redraw();
 }
 
-LRESULT View::Notify(NMHDR& header, UINT code) const {
-  header.hwndFrom = window_;
-  header.idFrom = static_cast<UINT_PTR>(GetWindowLongW(window_, GWL_ID));
-  header.code = code;
-  return SendMessageW(GetParent(window_), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
-}
-
 HFONT View::Font() const { return controls::look::FontOr(font_); }
 
 int View::LineHeight() const {
@@ -123,14 +111,14 @@ void View::Paint() {
 bool View::BarPenDown(POINT point) {
   controls::ScrollBar* bar = nullptr;
   RECT area{};
-  if (Contains(verticalBar_, point)) {
+  if (controls::Contains(verticalBar_, point)) {
     bar = &vertical_;
     area = verticalBar_;
-  } else if (Contains(horizontalBar_, point)) {
+  } else if (controls::Contains(horizontalBar_, point)) {
     bar = &horizontal_;
     area = horizontalBar_;
   } else {
-    return Contains(corner_, point);
+    return controls::Contains(corner_, point);
   }
   if (bar->PenDown(point, area)) Redraw();
   if (bar->Dragging()) {
@@ -146,8 +134,6 @@ LRESULT View::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       Paint();
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_SIZE:
       Redraw();
       break;
@@ -159,12 +145,10 @@ LRESULT View::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
+    case WM_KILLFOCUS:
       Redraw();
-      NMHDR header{};
-      Notify(header, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+      commctrl::Notify(window_, message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
       return 0;
-    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       if (GetFocus() != window_) {
@@ -172,15 +156,15 @@ LRESULT View::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (!IsWindow(window_)) return 0;
       }
       Measure();
-      const POINT point = PenPoint(lParam);
-      if (!BarPenDown(point) && (Contains(rows_, point) || Contains(band_, point)))
+      const POINT point = controls::PointFrom(lParam);
+      if (!BarPenDown(point) && (controls::Contains(rows_, point) || controls::Contains(band_, point)))
         PenDown(point, message == WM_LBUTTONDBLCLK);
       return 0;
     }
     case WM_MOUSEMOVE:
       if (dragging_) {
         const RECT& area = dragging_ == &vertical_ ? verticalBar_ : horizontalBar_;
-        if (dragging_->PenMove(PenPoint(lParam), area)) Redraw();
+        if (dragging_->PenMove(controls::PointFrom(lParam), area)) Redraw();
       }
       return 0;
     case WM_LBUTTONUP:

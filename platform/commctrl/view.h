@@ -56,7 +56,7 @@ class View {
   void ShowRow(int row);
   void ScrollToRow(int row);
 
-  LRESULT Notify(NMHDR& header, UINT code) const;
+  LRESULT Notify(NMHDR& header, UINT code) const { return commctrl::Notify(window_, header, code); }
   HFONT Font() const;
   int LineHeight() const;  // of the control's font
   int TextWidth(const std::u16string& text) const;
@@ -78,16 +78,17 @@ class View {
   controls::ScrollBar* dragging_ = nullptr;  // the bar the pen holds
 };
 
-// The window procedure of a view class: the object is made at WM_NCCREATE and dropped at
-// WM_NCDESTROY; a message holds it alive even when it destroys the window.
+// Hands a view class's message to the window's view, binding the view at WM_NCCREATE.
 template <class T>
-LRESULT ViewProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  static StateTable<T> views;
-  std::shared_ptr<T> view = message == WM_NCCREATE ? views.Make(window) : views.Find(window);
-  if (!view) return DefWindowProcW(window, message, wParam, lParam);
-  if (message == WM_NCCREATE) view->Bind(window);
-  if (message == WM_NCDESTROY) views.Forget(window);
-  return view->Handle(message, wParam, lParam);
+LRESULT HandleView(HWND window, T& view, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) view.Bind(window);
+  return view.Handle(message, wParam, lParam);
+}
+
+// Registers view class T under `name`, with double taps.
+template <class T>
+void RegisterViewClass(LPCWSTR name) {
+  RegisterStateClass(name, StateProcedure<T, HandleView<T>>, CS_DBLCLKS);
 }
 
 }  // namespace ce::commctrl

@@ -151,20 +151,9 @@ void SetPushed(HWND window, Button& state, bool pushed) {
   Redraw(window);
 }
 
-LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) AttachState(window, std::make_unique<Button>());
-  Button* state = StateOf<Button>(window);
-  if (!state) return DefWindowProcW(window, message, wParam, lParam);
+LRESULT HandleMessage(HWND window, Button& state, UINT message, WPARAM wParam, LPARAM lParam) {
   if (Kind(window) == BS_GROUPBOX && IsPenMessage(message)) return PassPenThrough(window, message, wParam, lParam);
   switch (message) {
-    case WM_NCDESTROY:
-      DetachState<Button>(window);
-      return DefWindowProcW(window, message, wParam, lParam);
-    case WM_PAINT:
-      Paint(window, *state);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_GETDLGCODE:
       return DialogCode(window);
     case WM_SETTEXT: {
@@ -176,12 +165,12 @@ LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       Redraw(window);
       return 0;
     case WM_SETFOCUS:
-      state->focused = true;
+      state.focused = true;
       Redraw(window);
       return 0;
     case WM_KILLFOCUS:
-      state->focused = false;
-      if (!state->tracking) SetPushed(window, *state, false);
+      state.focused = false;
+      if (!state.tracking) SetPushed(window, state, false);
       Redraw(window);
       return 0;
     case WM_LBUTTONDOWN:
@@ -189,53 +178,53 @@ LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       if (!IsEnabledControl(window)) return 0;
       SetFocus(window);
       if (!IsWindow(window)) return 0;
-      state->tracking = true;
+      state.tracking = true;
       SetCapture(window);
-      SetPushed(window, *state, true);
+      SetPushed(window, state, true);
       return 0;
     case WM_MOUSEMOVE:
-      if (state->tracking) {
+      if (state.tracking) {
         RECT client;
         GetClientRect(window, &client);
-        SetPushed(window, *state, Contains(client, PointFrom(lParam)));
+        SetPushed(window, state, Contains(client, PointFrom(lParam)));
       }
       return 0;
     case WM_LBUTTONUP: {
-      if (!state->tracking) return 0;
+      if (!state.tracking) return 0;
       RECT client;
       GetClientRect(window, &client);
       const bool inside = Contains(client, PointFrom(lParam));
-      state->tracking = false;
-      SetPushed(window, *state, false);
+      state.tracking = false;
+      SetPushed(window, state, false);
       ReleaseCapture();
       if (inside && IsWindow(window)) Click(window);
       return 0;
     }
     case WM_CAPTURECHANGED:
-      if (state->tracking) {
-        state->tracking = false;
-        SetPushed(window, *state, false);
+      if (state.tracking) {
+        state.tracking = false;
+        SetPushed(window, state, false);
       }
       return 0;
     case WM_KEYDOWN:
-      if (wParam == VK_SPACE && IsEnabledControl(window)) SetPushed(window, *state, true);
+      if (wParam == VK_SPACE && IsEnabledControl(window)) SetPushed(window, state, true);
       return 0;
     case WM_KEYUP:
-      if (wParam == VK_SPACE && state->pushed && !state->tracking) {
-        SetPushed(window, *state, false);
+      if (wParam == VK_SPACE && state.pushed && !state.tracking) {
+        SetPushed(window, state, false);
         Click(window);
       }
       return 0;
     case BM_GETCHECK:
-      return static_cast<LRESULT>(state->check);
+      return static_cast<LRESULT>(state.check);
     case BM_SETCHECK:
       if (IsCheck(Kind(window)) || IsRadio(Kind(window)))
-        SetCheck(window, *state, wParam > BST_INDETERMINATE ? BST_CHECKED : wParam);
+        SetCheck(window, state, wParam > BST_INDETERMINATE ? BST_CHECKED : wParam);
       return 0;
     case BM_GETSTATE:
-      return static_cast<LRESULT>(state->check | (state->pushed ? BST_PUSHED : 0) | (state->focused ? BST_FOCUS : 0));
+      return static_cast<LRESULT>(state.check | (state.pushed ? BST_PUSHED : 0) | (state.focused ? BST_FOCUS : 0));
     case BM_SETSTATE:
-      SetPushed(window, *state, wParam != 0);
+      SetPushed(window, state, wParam != 0);
       return 0;
     case BM_SETSTYLE: {
       const DWORD style = (StyleOf(window) & ~static_cast<DWORD>(BS_TYPEMASK)) | (wParam & BS_TYPEMASK);
@@ -253,6 +242,6 @@ LRESULT ButtonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-void RegisterButtonClass() { RegisterControlClass(WC_BUTTON, ButtonProcedure); }
+void RegisterButtonClass() { RegisterControlClass(WC_BUTTON, ControlProcedure<Button, Paint, HandleMessage>); }
 
 }  // namespace ce::controls

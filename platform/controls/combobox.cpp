@@ -8,7 +8,7 @@
 
 #include "controls/control.h"
 #include "controls/dropdown.h"
-#include "controls/items.h"
+#include "controls/item_messages.h"
 #include "controls/look.h"
 #include "controls/scrollbar.h"
 #include "messages/system_classes.h"
@@ -142,44 +142,23 @@ void Key(HWND window, ComboBox& state, WPARAM key) {
   Notify(window, CBN_SELCHANGE);
 }
 
-LRESULT Inserted(HWND window, int index) {
-  if (index < 0) return CB_ERR;
-  Redraw(window);
-  return index;
-}
-
-std::u16string TextParam(LPARAM lParam) {
-  const auto* text = reinterpret_cast<LPCWSTR>(lParam);
-  return text ? std::u16string(text) : std::u16string();
-}
-
-LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto state = std::make_unique<ComboBox>();
-    if (const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam)) state->droppedHeight = create->cy;
-    AttachState(window, std::move(state));
-  }
-  ComboBox* state = StateOf<ComboBox>(window);
-  if (!state) return DefWindowProcW(window, message, wParam, lParam);
+LRESULT HandleMessage(HWND window, ComboBox& state, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto answer = HandleItemMessage(window, state.items, kComboBoxItems, Redraw, message, wParam, lParam))
+    return *answer;
   const int index = static_cast<int>(static_cast<intptr_t>(wParam));
   switch (message) {
+    case WM_NCCREATE:
+      if (const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam)) state.droppedHeight = create->cy;
+      return DefWindowProcW(window, message, wParam, lParam);
     case WM_CREATE:
       FitField(window);
       return 0;
     case WM_DESTROY:
-      Close(window, *state, -1);
+      Close(window, state, -1);
       return 0;
-    case WM_NCDESTROY:
-      DetachState<ComboBox>(window);
-      return DefWindowProcW(window, message, wParam, lParam);
-    case WM_PAINT:
-      Paint(window, *state);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_GETDLGCODE:
       // An open list keeps Enter and Escape from the dialog.
-      return DLGC_WANTARROWS | DLGC_WANTCHARS | (state->list ? DLGC_WANTALLKEYS : 0);
+      return DLGC_WANTARROWS | DLGC_WANTCHARS | (state.list ? DLGC_WANTALLKEYS : 0);
     case WM_SETFONT: {
       const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
       FitField(window);
@@ -187,17 +166,17 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       return result;
     }
     case WM_ENABLE:
-      if (!wParam) Close(window, *state, -1);
+      if (!wParam) Close(window, state, -1);
       Redraw(window);
       return 0;
     case WM_SETFOCUS:
-      state->focused = true;
+      state.focused = true;
       Redraw(window);
       Notify(window, CBN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
-      state->focused = false;
-      Close(window, *state, -1);
+      state.focused = false;
+      Close(window, state, -1);
       if (!IsWindow(window)) return 0;
       Redraw(window);
       Notify(window, CBN_KILLFOCUS);
@@ -205,53 +184,30 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       SetFocus(window);
-      if (IsWindow(window) && !state->list) Open(window, *state);
+      if (IsWindow(window) && !state.list) Open(window, state);
       return 0;
     case WM_KEYDOWN:
-      Key(window, *state, wParam);
+      Key(window, state, wParam);
       return 0;
     case kDropDownPicked:
-      Close(window, *state, index);
+      Close(window, state, index);
       return 0;
-    case CB_ADDSTRING:
-      return Inserted(window, state->items.Add(TextParam(lParam), (StyleOf(window) & CBS_SORT) != 0));
-    case CB_INSERTSTRING:
-      return Inserted(window, state->items.Insert(index, TextParam(lParam)));
-    case CB_DELETESTRING: {
-      const int left = state->items.Delete(index);
-      if (left >= 0) Redraw(window);
-      return left >= 0 ? left : CB_ERR;
-    }
     case CB_RESETCONTENT:
-      state->items.Clear();
+      state.items.Clear();
       Redraw(window);
       return CB_OKAY;
-    case CB_GETCOUNT:
-      return state->items.Count();
     case CB_SETCURSEL:
-      if (!state->items.Select(index)) return CB_ERR;
+      if (!state.items.Select(index)) return CB_ERR;
       Redraw(window);
       return index >= 0 ? index : CB_ERR;
-    case CB_GETCURSEL:
-      return state->items.Selected() >= 0 ? state->items.Selected() : CB_ERR;
-    case CB_GETLBTEXT:
-      return state->items.CopyText(index, reinterpret_cast<LPWSTR>(lParam));
-    case CB_GETLBTEXTLEN:
-      return state->items.Valid(index) ? static_cast<LRESULT>(state->items.At(index)->text.size()) : CB_ERR;
-    case CB_GETITEMDATA:
-      return state->items.Valid(index) ? state->items.At(index)->data : CB_ERR;
-    case CB_SETITEMDATA:
-      if (!state->items.Valid(index)) return CB_ERR;
-      state->items.At(index)->data = lParam;
-      return CB_OKAY;
     case CB_SHOWDROPDOWN:
       if (wParam)
-        Open(window, *state);
+        Open(window, state);
       else
-        Close(window, *state, -1);
+        Close(window, state, -1);
       return TRUE;
     case CB_GETDROPPEDSTATE:
-      return state->list ? TRUE : FALSE;
+      return state.list ? TRUE : FALSE;
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -259,6 +215,6 @@ LRESULT ComboBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
-void RegisterComboBoxClass() { RegisterControlClass(WC_COMBOBOX, ComboBoxProcedure); }
+void RegisterComboBoxClass() { RegisterControlClass(WC_COMBOBOX, ControlProcedure<ComboBox, Paint, HandleMessage>); }
 
 }  // namespace ce::controls

@@ -28,6 +28,31 @@ void DetachState(HWND window) {
   SetWindowLongPtrW(window, 0, 0);
 }
 
+// The window procedure of a control class. A fresh State is attached at WM_NCCREATE and
+// detached at WM_NCDESTROY, after `handle` has had its last look at it; WM_PAINT goes to
+// `paint(window, state)` and erasing is left to painting. Every other message, WM_NCCREATE
+// and WM_NCDESTROY included, goes to `handle(window, state, message, wParam, lParam)`.
+template <class State, auto paint, auto handle>
+LRESULT ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) AttachState(window, std::make_unique<State>());
+  State* state = StateOf<State>(window);
+  if (!state) return DefWindowProcW(window, message, wParam, lParam);
+  switch (message) {
+    case WM_NCDESTROY: {
+      const LRESULT result = handle(window, *state, message, wParam, lParam);
+      DetachState<State>(window);
+      return result;
+    }
+    case WM_PAINT:
+      paint(window, *state);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    default:
+      return handle(window, *state, message, wParam, lParam);
+  }
+}
+
 // Registers a control class: its procedure, room for the state and double taps.
 void RegisterControlClass(LPCWSTR name, WNDPROC procedure);
 

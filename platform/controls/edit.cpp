@@ -241,26 +241,15 @@ void SelectRange(HWND window, Edit& state, WPARAM wParam, LPARAM lParam) {
   SetSelection(window, state, static_cast<size_t>(start), to);
 }
 
-LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) AttachState(window, std::make_unique<Edit>());
-  Edit* state = StateOf<Edit>(window);
-  if (!state) return DefWindowProcW(window, message, wParam, lParam);
+LRESULT HandleMessage(HWND window, Edit& state, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCDESTROY:
-      DetachState<Edit>(window);
-      return DefWindowProcW(window, message, wParam, lParam);
-    case WM_PAINT:
-      Paint(window, *state);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_GETDLGCODE:
       return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SETTEXT: {
       const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
-      state->modified = false;
-      state->scroll = 0;
-      SetSelection(window, *state, 0, 0);
+      state.modified = false;
+      state.scroll = 0;
+      SetSelection(window, state, 0, 0);
       Notify(window, EN_CHANGE);
       return result;
     }
@@ -268,71 +257,71 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ENABLE:
     case WM_SIZE: {
       const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
-      KeepCaretInView(window, *state);
+      KeepCaretInView(window, state);
       Redraw(window);
       return result;
     }
     case WM_SETFOCUS:
-      state->focused = true;
+      state.focused = true;
       Redraw(window);
       Notify(window, EN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
-      state->focused = false;
+      state.focused = false;
       Redraw(window);
       Notify(window, EN_KILLFOCUS);
       return 0;
     case WM_CHAR:
-      Type(window, *state, static_cast<char16_t>(wParam));
+      Type(window, state, static_cast<char16_t>(wParam));
       return 0;
     case WM_KEYDOWN:
-      Key(window, *state, wParam);
+      Key(window, state, wParam);
       return 0;
     case WM_LBUTTONDOWN: {
       SetFocus(window);
       if (!IsWindow(window)) return 0;
-      const size_t at = PositionAt(window, *state, PointFrom(lParam).x);
+      const size_t at = PositionAt(window, state, PointFrom(lParam).x);
       const bool extend = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-      SetSelection(window, *state, extend ? state->anchor : at, at);
-      state->selecting = true;
+      SetSelection(window, state, extend ? state.anchor : at, at);
+      state.selecting = true;
       SetCapture(window);
       return 0;
     }
     case WM_LBUTTONDBLCLK:
-      SetSelection(window, *state, 0, static_cast<size_t>(GetWindowTextLengthW(window)));
+      SetSelection(window, state, 0, static_cast<size_t>(GetWindowTextLengthW(window)));
       return 0;
     case WM_MOUSEMOVE:
-      if (state->selecting) SetSelection(window, *state, state->anchor, PositionAt(window, *state, PointFrom(lParam).x));
+      if (state.selecting) SetSelection(window, state, state.anchor, PositionAt(window, state, PointFrom(lParam).x));
       return 0;
     case WM_LBUTTONUP:
-      if (state->selecting) {
-        state->selecting = false;
+      if (state.selecting) {
+        state.selecting = false;
         ReleaseCapture();
       }
       return 0;
     case WM_CAPTURECHANGED:
-      state->selecting = false;
+      state.selecting = false;
       return 0;
     case EM_GETSEL:
-      return GetSelection(*state, wParam, lParam);
+      return GetSelection(state, wParam, lParam);
     case EM_SETSEL:
-      SelectRange(window, *state, wParam, lParam);
+      SelectRange(window, state, wParam, lParam);
       return 0;
     case EM_REPLACESEL: {
       const auto* text = reinterpret_cast<LPCWSTR>(lParam);
-      ReplaceSelection(window, *state, text ? std::u16string(text) : std::u16string());
+      ReplaceSelection(window, state, text ? std::u16string(text) : std::u16string());
       return 0;
     }
     case EM_GETMODIFY:
-      return state->modified ? TRUE : FALSE;
+      return state.modified ? TRUE : FALSE;
     case EM_SETMODIFY:
-      state->modified = wParam != 0;
+      state.modified = wParam != 0;
       return 0;
     case EM_LIMITTEXT:
-      state->limit = wParam == 0 ? kLargestLimit : std::min<size_t>(wParam, kLargestLimit);
+      state.limit = wParam == 0 ? kLargestLimit : std::min<size_t>(wParam, kLargestLimit);
       return 0;
     case EM_GETLIMITTEXT:
-      return static_cast<LRESULT>(state->limit);
+      return static_cast<LRESULT>(state.limit);
     case EM_SETREADONLY: {
       const DWORD style = StyleOf(window);
       SetWindowLongW(window, GWL_STYLE, static_cast<LONG>(wParam ? style | ES_READONLY : style & ~ES_READONLY));
@@ -346,6 +335,6 @@ LRESULT EditProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterEditClass() { RegisterControlClass(WC_EDIT, EditProcedure); }
+void RegisterEditClass() { RegisterControlClass(WC_EDIT, ControlProcedure<Edit, Paint, HandleMessage>); }
 
 }  // namespace ce::controls

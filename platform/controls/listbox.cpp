@@ -7,7 +7,7 @@
 
 #include "controls/control.h"
 #include "controls/dropdown.h"
-#include "controls/items.h"
+#include "controls/item_messages.h"
 #include "controls/look.h"
 #include "controls/scrollbar.h"
 #include "messages/system_classes.h"
@@ -230,31 +230,11 @@ LRESULT GetItemRect(HWND window, ListBox& state, int index, RECT* out) {
   return LB_OKAY;
 }
 
-LRESULT Inserted(HWND window, int index) {
-  if (index < 0) return LB_ERR;
-  Redraw(window);
-  return index;
-}
-
-std::u16string TextParam(LPARAM lParam) {
-  const auto* text = reinterpret_cast<LPCWSTR>(lParam);
-  return text ? std::u16string(text) : std::u16string();
-}
-
-LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) AttachState(window, std::make_unique<ListBox>());
-  ListBox* state = StateOf<ListBox>(window);
-  if (!state) return DefWindowProcW(window, message, wParam, lParam);
+LRESULT HandleMessage(HWND window, ListBox& state, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto answer = HandleItemMessage(window, state.items, kListBoxItems, Redraw, message, wParam, lParam))
+    return *answer;
   const int index = static_cast<int>(static_cast<intptr_t>(wParam));
   switch (message) {
-    case WM_NCDESTROY:
-      DetachState<ListBox>(window);
-      return DefWindowProcW(window, message, wParam, lParam);
-    case WM_PAINT:
-      Paint(window, *state);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFONT:
@@ -266,84 +246,61 @@ LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-      state->focused = message == WM_SETFOCUS;
+      state.focused = message == WM_SETFOCUS;
       Redraw(window);
-      Tell(window, *state, state->focused ? LBN_SETFOCUS : LBN_KILLFOCUS);
+      Tell(window, state, state.focused ? LBN_SETFOCUS : LBN_KILLFOCUS);
       return 0;
     case WM_KEYDOWN:
-      Key(window, *state, wParam);
+      Key(window, state, wParam);
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      PenDown(window, *state, PointFrom(lParam), message == WM_LBUTTONDBLCLK);
+      PenDown(window, state, PointFrom(lParam), message == WM_LBUTTONDBLCLK);
       return 0;
     case WM_MOUSEMOVE:
-      if (wParam & MK_LBUTTON) PenMove(window, *state, PointFrom(lParam));
+      if (wParam & MK_LBUTTON) PenMove(window, state, PointFrom(lParam));
       return 0;
     case WM_LBUTTONUP:
-      PenUp(*state);
+      PenUp(state);
       return 0;
     case WM_CAPTURECHANGED:
-      state->drag = ListBox::Drag::kNone;
+      state.drag = ListBox::Drag::kNone;
       // A drop-down that loses the pen to another window closes.
-      if (state->combo && reinterpret_cast<HWND>(lParam) != window)
-        PostMessageW(state->combo, kDropDownPicked, static_cast<WPARAM>(-1), 0);
+      if (state.combo && reinterpret_cast<HWND>(lParam) != window)
+        PostMessageW(state.combo, kDropDownPicked, static_cast<WPARAM>(-1), 0);
       return 0;
     case kDropDownAttach:
-      state->combo = reinterpret_cast<HWND>(wParam);
-      if (state->items.Selected() >= 0) ScrollIntoView(window, *state, state->items.Selected());
+      state.combo = reinterpret_cast<HWND>(wParam);
+      if (state.items.Selected() >= 0) ScrollIntoView(window, state, state.items.Selected());
       return 0;
-    case LB_ADDSTRING:
-      return Inserted(window, state->items.Add(TextParam(lParam), (StyleOf(window) & LBS_SORT) != 0));
-    case LB_INSERTSTRING:
-      return Inserted(window, state->items.Insert(index, TextParam(lParam)));
-    case LB_DELETESTRING: {
-      const int left = state->items.Delete(index);
-      if (left >= 0) Redraw(window);
-      return left >= 0 ? left : LB_ERR;
-    }
     case LB_RESETCONTENT:
-      state->items.Clear();
-      state->vertical.SetPosition(0);
+      state.items.Clear();
+      state.vertical.SetPosition(0);
       Redraw(window);
       return 0;
     case LB_SETCURSEL:
-      if (!state->items.Select(index)) return LB_ERR;
-      if (index >= 0) ScrollIntoView(window, *state, index);
+      if (!state.items.Select(index)) return LB_ERR;
+      if (index >= 0) ScrollIntoView(window, state, index);
       Redraw(window);
       return index >= 0 ? index : LB_ERR;
-    case LB_GETCURSEL:
-      return state->items.Selected() >= 0 ? state->items.Selected() : LB_ERR;
-    case LB_GETTEXT:
-      return state->items.CopyText(index, reinterpret_cast<LPWSTR>(lParam));
-    case LB_GETTEXTLEN:
-      return state->items.Valid(index) ? static_cast<LRESULT>(state->items.At(index)->text.size()) : LB_ERR;
-    case LB_GETCOUNT:
-      return state->items.Count();
     case LB_GETTOPINDEX:
-      LayOut(window, *state);
-      return state->vertical.Position();
+      LayOut(window, state);
+      return state.vertical.Position();
     case LB_SETTOPINDEX:
-      if (!state->items.Valid(index)) return LB_ERR;
-      LayOut(window, *state);
-      if (state->vertical.SetPosition(index)) Redraw(window);
+      if (!state.items.Valid(index)) return LB_ERR;
+      LayOut(window, state);
+      if (state.vertical.SetPosition(index)) Redraw(window);
       return LB_OKAY;
     case LB_FINDSTRINGEXACT:
-      return state->items.FindExact(index, TextParam(lParam));
+      return state.items.FindExact(index, TextParam(lParam));
     case LB_GETHORIZONTALEXTENT:
-      return state->extent;
+      return state.extent;
     case LB_SETHORIZONTALEXTENT:
-      state->extent = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFF));
+      state.extent = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFF));
       Redraw(window);
       return 0;
     case LB_GETITEMRECT:
-      return GetItemRect(window, *state, index, reinterpret_cast<RECT*>(lParam));
-    case LB_GETITEMDATA:
-      return state->items.Valid(index) ? state->items.At(index)->data : LB_ERR;
-    case LB_SETITEMDATA:
-      if (!state->items.Valid(index)) return LB_ERR;
-      state->items.At(index)->data = lParam;
-      return LB_OKAY;
+      return GetItemRect(window, state, index, reinterpret_cast<RECT*>(lParam));
     case LB_GETITEMHEIGHT:
       return ItemHeight(window);
     default:
@@ -353,6 +310,6 @@ LRESULT ListBoxProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 
 }  // namespace
 
-void RegisterListBoxClass() { RegisterControlClass(WC_LISTBOX, ListBoxProcedure); }
+void RegisterListBoxClass() { RegisterControlClass(WC_LISTBOX, ControlProcedure<ListBox, Paint, HandleMessage>); }
 
 }  // namespace ce::controls

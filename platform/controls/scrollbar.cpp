@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "controls/control.h"
 #include "controls/look.h"
 
 namespace ce::controls {
 namespace {
 
 constexpr int kMinThumb = 8;
-
-bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 }  // namespace
 

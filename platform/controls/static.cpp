@@ -123,29 +123,19 @@ LRESULT SetImage(HWND window, Static& state, HANDLE image) {
   return reinterpret_cast<LRESULT>(previous);
 }
 
-LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    AttachState(window, std::make_unique<Static>());
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    // A picture's resource name is no text to keep.
-    if (create && IsPicture(Kind(window))) {
-      if (Static* state = StateOf<Static>(window)) LoadNamedImage(window, *state, *create);
-      return TRUE;
-    }
-  }
-  Static* state = StateOf<Static>(window);
-  if (!state) return DefWindowProcW(window, message, wParam, lParam);
+LRESULT HandleMessage(HWND window, Static& state, UINT message, WPARAM wParam, LPARAM lParam) {
   if (IsPenMessage(message) && !(StyleOf(window) & SS_NOTIFY)) return PassPenThrough(window, message, wParam, lParam);
   switch (message) {
+    case WM_NCCREATE: {
+      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      // A picture's resource name is no text to keep.
+      if (!create || !IsPicture(Kind(window))) return DefWindowProcW(window, message, wParam, lParam);
+      LoadNamedImage(window, state, *create);
+      return TRUE;
+    }
     case WM_NCDESTROY:
-      ReleaseImage(window, *state);
-      DetachState<Static>(window);
+      ReleaseImage(window, state);
       return DefWindowProcW(window, message, wParam, lParam);
-    case WM_PAINT:
-      Paint(window, *state);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_GETDLGCODE:
       return DLGC_STATIC;
     case WM_SETTEXT:
@@ -162,14 +152,14 @@ LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case STM_SETIMAGE:
       if (wParam != ImageType(Kind(window))) return 0;
-      return SetImage(window, *state, reinterpret_cast<HANDLE>(lParam));
+      return SetImage(window, state, reinterpret_cast<HANDLE>(lParam));
     case STM_SETICON:
       if (Kind(window) != SS_ICON) return 0;
-      return SetImage(window, *state, reinterpret_cast<HANDLE>(wParam));
+      return SetImage(window, state, reinterpret_cast<HANDLE>(wParam));
     case STM_GETIMAGE:
-      return wParam == ImageType(Kind(window)) ? reinterpret_cast<LRESULT>(state->image) : 0;
+      return wParam == ImageType(Kind(window)) ? reinterpret_cast<LRESULT>(state.image) : 0;
     case STM_GETICON:
-      return Kind(window) == SS_ICON ? reinterpret_cast<LRESULT>(state->image) : 0;
+      return Kind(window) == SS_ICON ? reinterpret_cast<LRESULT>(state.image) : 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -177,6 +167,6 @@ LRESULT StaticProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-void RegisterStaticClass() { RegisterControlClass(WC_STATIC, StaticProcedure); }
+void RegisterStaticClass() { RegisterControlClass(WC_STATIC, ControlProcedure<Static, Paint, HandleMessage>); }
 
 }  // namespace ce::controls

@@ -2,11 +2,6 @@
 // a message box and a file dialog over the dialog over the main window answered by the
 // script, and a cancelled dialog; headless, then on the SDL screen under Xvfb.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,12 +10,12 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
+#include "run_program.h"
 #include "sandbox.h"
-
-extern char** environ;
+#include "screenshot.h"
 
 namespace {
 
@@ -67,28 +62,9 @@ Lines RunGallery(const std::string& script, Screen screen, int scale = 1, int* e
     arguments = {"xvfb-run", "-a", "-s", "-screen 0 " + display};
   }
   arguments.push_back(CONTROL_GALLERY);
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  int status = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        status = -1;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
-  if (exitCode) *exitCode = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  Lines lines;
-  std::ifstream in(logPath);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  const int exited = run_program::Finish(run_program::Start(std::move(arguments)), std::chrono::seconds(90));
+  if (exitCode) *exitCode = exited;
+  return run_program::Lines(logPath);
 }
 
 // A script built step by step, each action `gap` ms after the one before.
@@ -251,21 +227,6 @@ TEST(ControlGallery, EveryControlWorksByPenAndKeysHeadless) {
   CheckFullRun(lines);
 }
 
-// The colour (0xRRGGBB) at a point of a screenshot, or -1 when it cannot be read.
-long PixelAt(const std::string& pngPath, Point p) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, pngPath.c_str())) return -1;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-  const bool read = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
-  const long width = image.width, height = image.height;
-  png_image_free(&image);
-  if (!read || p.x < 0 || p.y < 0 || p.x >= width || p.y >= height) return -1;
-  const unsigned char* pixel = &rgb[(static_cast<size_t>(p.y) * width + p.x) * 3];
-  return pixel[0] << 16 | pixel[1] << 8 | pixel[2];
-}
-
 TEST(ControlGallery, TheSameRunWorksOnTheSdlScreenUnderXvfb) {
   if (system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   constexpr int kScale = 3;
@@ -278,7 +239,7 @@ TEST(ControlGallery, TheSameRunWorksOnTheSdlScreenUnderXvfb) {
   CheckFullRun(lines);
   // The shot shows the dialog: the picture's sky beside the static text.
   const Point picture = at.at("1009");
-  EXPECT_EQ(PixelAt(shot, {picture.x - 10, picture.y - 10}), 0x7EC8F0);
+  EXPECT_EQ(screenshot::Read(shot).At(picture.x - 10, picture.y - 10), RGB(0x7E, 0xC8, 0xF0));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "player_run.h"
+#include "screenshot.h"
 #include "smf_writer.h"
 
 namespace {
@@ -99,8 +100,8 @@ TEST(MelodeckDialogsE2e, SettingsWriteTheRegistryAndMoveTheWindow) {
 
   // The window's lower part (buttons and knob, still while nothing plays) now stands 40
   // right and 30 down, and the screen's black shows where it was.
-  const auto was = player_run::ReadShot(before);
-  const auto is = player_run::ReadShot(after);
+  const auto was = screenshot::Read(before);
+  const auto is = screenshot::Read(after);
   ASSERT_FALSE(was.Empty());
   ASSERT_FALSE(is.Empty());
   int moved = 0, differing = 0;

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "player_run.h"
+#include "screenshot.h"
 #include "shell/display_panel_layout.h"
 #include "shell/main_window_layout.h"
 #include "smf_writer.h"
 
 namespace {
 
-using player_run::Shot;
+using screenshot::Shot;
 
 constexpr COLORREF kLcd = RGB(0x00, 0x01, 0x67);  // the display's background
 
@@ -89,7 +90,7 @@ TEST(MelodeckPixelsE2e, PlayingShowsLitButtonsReadoutsMetersAndTheTitle) {
   const auto result = player_run::Run(
       {{Song()}, "2000 shot " + first + "\n2600 tap 198 35\n3200 shot " + second + "\n3800 quit\n"});
   EXPECT_EQ(result.exitCode, 0);
-  const Shot shot = player_run::ReadShot(first), later = player_run::ReadShot(second);
+  const Shot shot = screenshot::Read(first), later = screenshot::Read(second);
   ASSERT_FALSE(shot.Empty());
   ASSERT_FALSE(later.Empty());
 

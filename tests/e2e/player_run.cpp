@@ -1,21 +1,13 @@
 #include "player_run.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <ce/gdi.h>
 #include <ce/registry.h>
-#include <png.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
-#include <thread>
+#include <utility>
 
-extern char** environ;
+#include "run_program.h"
 
 namespace player_run {
 namespace {
@@ -69,29 +61,6 @@ std::optional<std::u16string> StoredText(const char16_t* name) {
   return std::u16string(text);
 }
 
-COLORREF Shot::At(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width || y >= height) return CLR_INVALID;
-  const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-  return RGB(p[0], p[1], p[2]);
-}
-
-Shot ReadShot(const std::string& hostPath) {
-  Shot shot;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, hostPath.c_str())) return shot;
-  image.format = PNG_FORMAT_RGB;
-  shot.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, shot.rgb.data(), 0, nullptr)) {
-    shot.width = static_cast<int>(image.width);
-    shot.height = static_cast<int>(image.height);
-  } else {
-    shot.rgb.clear();
-  }
-  png_image_free(&image);
-  return shot;
-}
-
 Running Start(const Options& options) {
   sandbox::Folder();
   const std::string n = std::to_string(++runs);
@@ -113,39 +82,15 @@ Running Start(const Options& options) {
 
   std::vector<std::string> arguments{MELODECK};
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, MELODECK, nullptr, nullptr, argv.data(), environ) != 0) pid = -1;
-  running.pid = pid;
+  running.pid = run_program::Start(std::move(arguments));
   return running;
 }
 
 Result Finish(const Running& running) {
   Result result;
-  if (running.pid > 0) {
-    const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
-    int status = 0;
-    while (waitpid(running.pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(running.pid, SIGKILL);
-        waitpid(running.pid, &status, 0);
-        status = -1;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (status != -1 && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  }
+  result.exitCode = run_program::Finish(running.pid, kRunTimeout);
   result.writes = sandbox::ReadCapture(running.capture);
-  std::ifstream in(running.events);
-  for (std::string line; std::getline(in, line);) {
-    std::vector<std::string> fields;
-    std::istringstream split(line);
-    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
-    result.events.push_back(fields);
-  }
+  for (const std::string& line : run_program::Lines(running.events)) result.events.push_back(run_program::Fields(line));
   return result;
 }
 

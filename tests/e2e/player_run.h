@@ -42,16 +42,6 @@ void ClearRegistry();
 std::optional<LONG> StoredNumber(const char16_t* name);
 std::optional<std::u16string> StoredText(const char16_t* name);
 
-// A screenshot (script `shot FILE.png`) read back; empty when the file cannot be read.
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  bool Empty() const { return width == 0; }
-  // The colour at a point; CLR_INVALID outside the picture.
-  COLORREF At(int x, int y) const;
-};
-Shot ReadShot(const std::string& hostPath);
-
 // The events of one kind ("messagebox", "title") as their remaining fields.
 std::vector<std::vector<std::string>> Events(const Result& result, const std::string& kind);
 // Indices of the writes equal to `hex`.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_run.h"
+#include "screenshot.h"
 
 namespace {
 
@@ -105,12 +106,12 @@ TEST_F(EditorRun, HorizontalExtentOnlyGrows) {
   script.Tap(kNew).Press("はい").Shot(shot + "3.png");
   ASSERT_EQ(RunEditor(script.Finish()).exitCode, 0);
 
-  constexpr long kWhite = 0xFFFFFF;
-  EXPECT_EQ(PixelAt(shot + "0.png", kListBottom), kWhite);
+  auto pixel = [&](const std::string& file) { return screenshot::Read(shot + file).At(kListBottom.x, kListBottom.y); };
+  constexpr COLORREF kWhite = RGB(255, 255, 255);
+  EXPECT_EQ(pixel("0.png"), kWhite);
   for (const char* after : {"1.png", "2.png", "3.png"}) {
-    const long pixel = PixelAt(shot + after, kListBottom);
-    EXPECT_NE(pixel, kWhite) << after;
-    EXPECT_NE(pixel, -1) << after;
+    EXPECT_NE(pixel(after), kWhite) << after;
+    EXPECT_NE(pixel(after), CLR_INVALID) << after;
   }
 }
 

@@ -1,26 +1,18 @@
 #include "editor_run.h"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <png.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
-#include <thread>
 
 #include <ce/text.h>
 
+#include "run_program.h"
 #include "sandbox.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -29,19 +21,7 @@ namespace {
 
 constexpr auto kRunTimeout = std::chrono::seconds(60);
 
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
-  return fields;
-}
-
-std::vector<std::string> Lines(const std::string& hostPath) {
-  std::vector<std::string> lines;
-  std::ifstream in(hostPath);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using run_program::Fields;
 
 }  // namespace
 
@@ -143,20 +123,6 @@ const Point kNew = Button(0, false), kOpen = Button(1, false), kSave = Button(2,
 const Point kListBottom{kClientLeft + 98, kClientTop + 194};
 Point Row(int row) { return {kClientLeft + 40, kClientTop + kListTop + kRowHeight * row + kRowHeight / 2}; }
 
-long PixelAt(const std::string& pngPath, Point p) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, pngPath.c_str())) return -1;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-  const bool read = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
-  const long width = image.width, height = image.height;
-  png_image_free(&image);
-  if (!read || p.x < 0 || p.y < 0 || p.x >= width || p.y >= height) return -1;
-  const unsigned char* pixel = &rgb[(static_cast<size_t>(p.y) * width + p.x) * 3];
-  return pixel[0] << 16 | pixel[1] << 8 | pixel[2];
-}
-
 Script& Script::Add(const std::string& action) {
   text_ += std::to_string(at_) + " " + action + "\n";
   at_ += gap_;
@@ -190,8 +156,6 @@ Result RunEditor(const std::string& script, long fileSizeLimit) {
   setenv("CE_EVENTS", eventsPath.c_str(), 1);
 
   // The limit and the ignored signal are inherited by the program alone.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
   rlimit saved{};
   if (fileSizeLimit > 0) {
     signal(SIGXFSZ, SIG_IGN);
@@ -200,31 +164,17 @@ Result RunEditor(const std::string& script, long fileSizeLimit) {
     limit.rlim_cur = static_cast<rlim_t>(fileSizeLimit);
     setrlimit(RLIMIT_FSIZE, &limit);
   }
-  char program[] = QUEUEWRIGHT;
-  char* argv[] = {program, nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program, nullptr, &attributes, argv, environ);
+  const int pid = run_program::Start({QUEUEWRIGHT});
   if (fileSizeLimit > 0) {
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, SIG_DFL);
   }
-  posix_spawnattr_destroy(&attributes);
   unsetenv("CE_SCRIPT");
 
   Result result;
-  if (spawned != 0) return result;
-  const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  result.events = Lines(eventsPath);
+  if (pid < 0) return result;
+  result.exitCode = run_program::Finish(pid, kRunTimeout);
+  result.events = run_program::Lines(eventsPath);
   return result;
 }
 

@@ -42,9 +42,6 @@ extern const Point kNew, kOpen, kSave, kAppend, kAddFolder, kAddFile, kRemove;
 Point Row(int row);  // the centre of the list's row
 extern const Point kListBottom;  // where the list's horizontal scroll bar shows, if it has one
 
-// The colour (0xRRGGBB) at a point of a screenshot, or -1 when it cannot be read.
-long PixelAt(const std::string& pngPath, Point p);
-
 // A script built step by step: each action comes `gap` ms after the one before.
 class Script {
  public:

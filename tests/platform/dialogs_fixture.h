@@ -1,5 +1,5 @@
-// Dialog templates built in memory for the dialog tests, a control class that records what
-// reaches it, and a push button for the layer's builds that have none yet.
+// Dialog templates built in memory for the dialog tests, a push button for the layer's builds
+// that have none yet, and the setup every dialog test suite shares.
 #pragma once
 #include <stdlib.h>
 
@@ -95,5 +95,16 @@ inline void EnsureButtonClass() {
 // Sets up a headless screen and runs message boxes for real unless a test asks otherwise.
 inline const bool headless = (setenv("CE_DISPLAY", "headless", 1), unsetenv("CE_SCRIPT"),
                               unsetenv("CE_MESSAGEBOX"), true);
+
+// Readies a test suite: the headless screen, the suite's own window class `className` run by
+// `procedure`, and a BUTTON class. Answers whether the class was registered.
+inline bool SetUpSuite(const char16_t* className, WNDPROC procedure) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = procedure;
+  windowClass.lpszClassName = className;
+  const bool registered = headless && RegisterClassW(&windowClass) != 0;
+  EnsureButtonClass();
+  return registered;
+}
 
 }  // namespace dialogs_test

@@ -67,12 +67,7 @@ INT_PTR AskingDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 class DialogsModal : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(dialogs_test::headless);
-    WNDCLASSW plain{};
-    plain.lpfnWndProc = Plain;
-    plain.lpszClassName = u"Plain";
-    ASSERT_NE(RegisterClassW(&plain), 0);
-    dialogs_test::EnsureButtonClass();
+    ASSERT_TRUE(dialogs_test::SetUpSuite(u"Plain", Plain));
   }
   void SetUp() override {
     main = CreateWindowExW(0, u"Plain", u"Melodeck", WS_POPUP | WS_VISIBLE, 0, 0, 240, 177, nullptr, nullptr, nullptr,

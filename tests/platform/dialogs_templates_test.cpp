@@ -99,12 +99,7 @@ std::array<LONG, 4> Edges(const RECT& r) { return {r.left, r.top, r.right, r.bot
 class DialogTemplates : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(dialogs_test::headless);
-    WNDCLASSW probe{};
-    probe.lpfnWndProc = Probe;
-    probe.lpszClassName = u"Probe";
-    ASSERT_NE(RegisterClassW(&probe), 0);
-    dialogs_test::EnsureButtonClass();
+    ASSERT_TRUE(dialogs_test::SetUpSuite(u"Probe", Probe));
   }
   void SetUp() override {
     seen.clear();

@@ -2,47 +2,23 @@
 // band above the rest, on black, at the size CE_SCREEN gives; and the skinned window of a
 // small program driven by a script, checked at known pixels of its shot.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "ce/files.h"
 #include "ce/threads.h"
 #include "ce/windows.h"
+#include "screenshot.h"
 
 namespace {
 
 const bool headless = (setenv("CE_DISPLAY", "headless", 1), setenv("CE_SCREEN", "320x200", 1),
                        unsetenv("CE_SCRIPT"), true);
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  COLORREF At(int x, int y) const {
-    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-    return RGB(p[0], p[1], p[2]);
-  }
-};
-
-Picture ReadPng(const std::string& path) {
-  Picture picture;
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-  image.format = PNG_FORMAT_RGB;
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-  }
-  png_image_free(&image);
-  return picture;
-}
+using screenshot::Shot;
 
 std::string TempPng(const char* name) { return testing::TempDir() + name + std::to_string(getpid()) + ".png"; }
 
@@ -67,13 +43,13 @@ HWND Solid(COLORREF colour, DWORD style, int x, int y, int w, int h, DWORD exSty
   return CreateWindowExW(exStyle, name.c_str(), u"", style, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
 }
 
-Picture Shot() {
+Shot TakeShot() {
   Pump();
   const std::string path = TempPng("shot");
   EXPECT_TRUE(ce::SaveScreenPng(path));
-  Picture picture = ReadPng(path);
+  Shot shot = screenshot::Read(path);
   unlink(path.c_str());
-  return picture;
+  return shot;
 }
 
 TEST(ScreenShot, WindowsInZOrderOnBlack) {
@@ -81,7 +57,7 @@ TEST(ScreenShot, WindowsInZOrderOnBlack) {
   HWND red = Solid(kRed, WS_POPUP | WS_VISIBLE, 10, 10, 40, 30);
   HWND blue = Solid(kBlue, WS_POPUP | WS_VISIBLE, 30, 20, 40, 30);
   HWND hidden = Solid(kGreen, WS_POPUP, 0, 0, 5, 5);
-  Picture shot = Shot();
+  Shot shot = TakeShot();
   ASSERT_EQ(shot.width, 320);
   ASSERT_EQ(shot.height, 200);
   EXPECT_EQ(shot.At(0, 0), RGB(0, 0, 0)) << "a hidden window is not shown";
@@ -106,10 +82,10 @@ TEST(ScreenShot, WindowsInZOrderOnBlack) {
   };
   for (const Step& step : steps) {
     SetWindowPos(step.window, step.insertAfter, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    EXPECT_EQ(Shot().At(35, 25), step.onTop);
+    EXPECT_EQ(TakeShot().At(35, 25), step.onTop);
   }
   SetWindowPos(blue, nullptr, 300, 180, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  shot = Shot();
+  shot = TakeShot();
   EXPECT_EQ(shot.At(35, 25), kRed);
   EXPECT_EQ(shot.At(319, 199), kBlue) << "a window reaching past the screen is cut at its edge";
   for (HWND window : {red, blue, green, hidden}) DestroyWindow(window);
@@ -120,7 +96,7 @@ TEST(ScreenShot, CaptionBarIsDrawnAboveTheClientArea) {
   SetWindowTextW(window, u"タイトル");
   RECT insets{0, 0, 0, 0};
   AdjustWindowRectEx(&insets, WS_CAPTION, FALSE, 0);
-  Picture shot = Shot();
+  Shot shot = TakeShot();
   EXPECT_NE(shot.At(60, 1 - insets.top - 2), RGB(255, 255, 255)) << "the bar";
   EXPECT_EQ(shot.At(60, -insets.top + 5), RGB(255, 255, 255)) << "the client area";
   DestroyWindow(window);
@@ -203,7 +179,7 @@ TEST(ScreenShot, SkinnedWindowDrivenByAScript) {
   while (WaitForSingleObject(thread, 1) == WAIT_TIMEOUT);
   CloseHandle(thread);
 
-  const Picture shot = ReadPng(path);
+  const Shot shot = screenshot::Read(path);
   unlink(path.c_str());
   ASSERT_EQ(shot.width, 320);
   struct Probe {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "driven_dialog.h"
 #include "sandbox.h"
 #include "shell/file_browser_folder.h"
 
@@ -73,28 +74,8 @@ TEST(FileBrowserFolderTest, JoinRefusesWhatDoesNotFit) {
   EXPECT_FALSE(file_browser::Join(std::u16string(1000, u'a'), std::u16string(24, u'b'), 1024));
 }
 
-// A file browser whose `whileOpen` runs once its dialog is up, from a timer inside the
-// dialog's own message loop; whatever it leaves open is then closed with "閉".
-class DrivenBrowser : public FileBrowserDialog {
- public:
-  std::function<void(HWND)> whileOpen;
-
-  INT_PTR OnInitDialog() override {
-    const INT_PTR answer = FileBrowserDialog::OnInitDialog();
-    driven_ = this;
-    SetTimer(window, 1, 1, Fire);
-    return answer;
-  }
-
- private:
-  static void Fire(HWND dialog, UINT, UINT_PTR id, DWORD) {
-    KillTimer(dialog, id);
-    if (driven_->whileOpen) driven_->whileOpen(dialog);
-    // An ended dialog is hidden until its loop lets it go.
-    if (IsWindowVisible(dialog)) SendDlgItemMessageW(dialog, IDCANCEL, BM_CLICK, 0, 0);
-  }
-  static inline DrivenBrowser* driven_ = nullptr;
-};
+// A file browser closed with "閉" when the test leaves it open.
+using DrivenBrowser = Driven<FileBrowserDialog>;
 
 class FileBrowserDialogTest : public ::testing::Test {
  protected:
@@ -113,7 +94,7 @@ class FileBrowserDialogTest : public ::testing::Test {
   }
 
   int Run(std::function<void(HWND)> whileOpen) {
-    browser_.whileOpen = std::move(whileOpen);
+    browser_.whileOpen = [whileOpen = std::move(whileOpen)](DrivenBrowser& browser) { whileOpen(browser.window); };
     return browser_.RunFileBrowser();
   }
 

@@ -12,34 +12,15 @@
 #include <optional>
 #include <string>
 
+#include "driven_dialog.h"
 #include "sandbox.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
 
 namespace {
 
-// A settings dialog whose `whileOpen` runs once it is up, from a timer inside the dialog's
-// own message loop; whatever it leaves open is then closed with "ｷｬﾝｾﾙ".
-class DrivenSettings : public SettingsDialog {
- public:
-  std::function<void(DrivenSettings&)> whileOpen;
-
-  INT_PTR OnInitDialog() override {
-    const INT_PTR answer = SettingsDialog::OnInitDialog();
-    driven_ = this;
-    SetTimer(window, 1, 1, Fire);
-    return answer;
-  }
-
- private:
-  static void Fire(HWND dialog, UINT, UINT_PTR id, DWORD) {
-    KillTimer(dialog, id);
-    if (driven_->whileOpen) driven_->whileOpen(*driven_);
-    // An ended dialog is hidden until its loop lets it go.
-    if (IsWindowVisible(dialog)) SendDlgItemMessageW(dialog, IDCANCEL, BM_CLICK, 0, 0);
-  }
-  static inline DrivenSettings* driven_ = nullptr;
-};
+// A settings dialog closed with "ｷｬﾝｾﾙ" when the test leaves it open.
+using DrivenSettings = Driven<SettingsDialog>;
 
 std::optional<LONG> StoredDword(LPCWSTR name) {
   HKEY key = nullptr;

@@ -1,0 +1,47 @@
+// The editor's modal dialogs run on a state object that lives while they are open: the
+// state is the dialog's creation parameter, kept in DWL_USER. WM_INITDIALOG hands it and
+// the window to `Init`; a WM_COMMAND whose identifier is in `kCommands` runs that command;
+// Cancel ends the dialog with 0.
+#pragma once
+#include <ce/dialogs.h>
+#include <ce/windows.h>
+
+namespace editor {
+
+template <class State>
+struct Command {
+  WORD id;
+  void (*run)(State&);
+};
+
+template <class State, void (*Init)(State&, HWND), const auto& kCommands>
+INT_PTR StateDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(dialog, DWL_USER, lParam);
+    Init(*reinterpret_cast<State*>(lParam), dialog);
+    return TRUE;
+  }
+  auto* state = reinterpret_cast<State*>(GetWindowLongPtrW(dialog, DWL_USER));
+  if (message != WM_COMMAND || !state) return FALSE;
+  const WORD id = LOWORD(wParam);
+  if (id == IDCANCEL) {
+    EndDialog(dialog, 0);
+    return TRUE;
+  }
+  for (const Command<State>& command : kCommands) {
+    if (command.id == id) {
+      command.run(*state);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// Runs dialog `resource` modally with no owner on `state`; answers what EndDialog was given.
+template <class State, void (*Init)(State&, HWND), const auto& kCommands>
+INT_PTR RunStateDialog(HINSTANCE instance, int resource, State& state) {
+  return DialogBoxParamW(instance, MAKEINTRESOURCEW(resource), nullptr, StateDialogProc<State, Init, kCommands>,
+                         reinterpret_cast<LPARAM>(&state));
+}
+
+}  // namespace editor

@@ -1,0 +1,22 @@
+// Screenshots (a script's `shot FILE.png`) read back from their PNG files.
+#pragma once
+#include <ce/gdi.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace screenshot {
+
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // three bytes a pixel, rows from the top
+  bool Empty() const { return width == 0; }
+  // The colour at a point; CLR_INVALID outside the picture (so always when it is empty).
+  COLORREF At(int x, int y) const;
+};
+
+// The picture in the file; empty when it cannot be read.
+Shot Read(const std::string& hostPath);
+
+}  // namespace screenshot
