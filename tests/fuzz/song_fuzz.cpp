@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("CE_ROOT", root.c_str(), 1);
   setenv("CE_STATE", root.c_str(), 1);
   setenv("CE_COM1", "null", 1);
+  setenv("CE_MESSAGEBOX", "auto", 1);  // a refused song is reported in a box: answer it at once
   if (!SettingsKey().WriteString(settings::kDeviceName, u"COM1:")) abort();
   atexit([] { fs::remove_all(root); });
   return 0;
