@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "classes_root.h"
 #include "player_run.h"
 #include "run_program.h"
 #include "screenshot.h"
@@ -31,6 +32,7 @@ constexpr const char* kSystemTab = "360 160";
 constexpr const char* kLeftBox = "399 206";
 constexpr const char* kTopBox = "399 231";
 constexpr const char* kDeviceList = "320 243";
+constexpr const char* kSpeedThumb = "224 222";  // at speed 0; the channel runs from y 192 to 252
 // The centres of the radio buttons "遅い", "標準" and "速い", black when checked.
 constexpr int kRadioX = 240;
 constexpr int kRadioY[] = {200, 219, 239};
@@ -55,27 +57,6 @@ int CheckedZone(const std::string& shot) {
     }
   }
   return checked == 1 ? zone : -1;
-}
-
-std::optional<std::u16string> ClassesDefault(const std::u16string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
-  WCHAR text[2048] = {};
-  DWORD type = REG_NONE, size = sizeof text - sizeof text[0];
-  const LONG read = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<LPBYTE>(text), &size);
-  RegCloseKey(key);
-  if (read != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
-  return std::u16string(text);
-}
-
-void SetClassesDefault(const std::u16string& path, const std::u16string& value) {
-  HKEY key = nullptr;
-  DWORD disposition = 0;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition),
-            ERROR_SUCCESS);
-  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                 static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR)));
-  RegCloseKey(key);
 }
 
 // The program's own path as it writes it into an association.
@@ -112,6 +93,14 @@ bool MutexHeld(const char16_t* name) {
   return held;
 }
 
+void StoreSpeed(LONG speed) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\VivavarUV Uzazuzaze\\Melodeck", 0, KEY_ALL_ACCESS, &key),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, u"VolumeSpeed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&speed), sizeof speed);
+  RegCloseKey(key);
+}
+
 class SetupE2e : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -145,8 +134,8 @@ TEST_F(SetupE2e, FirstRunWritesItsValuesAndTheDialogShowsThem) {
   EXPECT_EQ(result.exitCode, 0);
   expectFirstRunValues();
   EXPECT_EQ(CheckedZone(shot), 1);
-  EXPECT_FALSE(ClassesDefault(u".mid"));
-  EXPECT_FALSE(ClassesDefault(u".dkq"));
+  EXPECT_FALSE(classes_root::Default(u".mid"));
+  EXPECT_FALSE(classes_root::Default(u".dkq"));
 }
 
 TEST_F(SetupE2e, MeterSpeedZonesFollowTheStoredSpeed) {
@@ -154,18 +143,23 @@ TEST_F(SetupE2e, MeterSpeedZonesFollowTheStoredSpeed) {
     LONG speed;
     int zone;
   };
+  player_run::Run(SetupRun("600 press ｷｬﾝｾﾙ\n"));  // the first run's values
   for (const Case& c : {Case{-8, 0}, Case{-7, 1}, Case{7, 1}, Case{8, 2}}) {
-    player_run::Run(SetupRun("600 press ｷｬﾝｾﾙ\n"));  // the first run's values
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\VivavarUV Uzazuzaze\\Melodeck", 0, KEY_ALL_ACCESS, &key),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, u"VolumeSpeed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&c.speed), sizeof c.speed);
-    RegCloseKey(key);
+    StoreSpeed(c.speed);
     const std::string shot = sandbox::HostPath("zone.png");
-    EXPECT_EQ(player_run::Run(SetupRun("800 shot " + shot + "\n1000 press ｷｬﾝｾﾙ\n")).exitCode, 0);
+    EXPECT_EQ(player_run::Run(SetupRun("600 shot " + shot + "\n700 press ｷｬﾝｾﾙ\n")).exitCode, 0);
     EXPECT_EQ(CheckedZone(shot), c.zone) << "speed " << c.speed;
-    player_run::ClearRegistry();
   }
+
+  StoreSpeed(0);
+  // Dragging the thumb from the middle to the top of the channel: "遅い", and the speed -20.
+  const std::string dragged = sandbox::HostPath("dragged.png");
+  const std::string drag = std::string("600 down ") + kSpeedThumb +
+                           "\n700 move 224 210\n800 move 224 195\n900 move 224 190\n1000 up 224 190\n";
+  EXPECT_EQ(player_run::Run(SetupRun(drag + "1300 shot " + dragged + "\n1500 press 更新\n1800 press ｷｬﾝｾﾙ\n")).exitCode,
+            0);
+  EXPECT_EQ(CheckedZone(dragged), 0);
+  EXPECT_EQ(player_run::StoredNumber(u"VolumeSpeed"), -20);
 }
 
 TEST_F(SetupE2e, PagesSwitchAndUpdateSavesWhatCancelDiscards) {
@@ -205,18 +199,18 @@ TEST_F(SetupE2e, AssociationsAreWrittenAndRemovedKeepingOtherPrograms) {
   player_run::Run(SetupRun("600 press ｷｬﾝｾﾙ\n"));
   // The playlist type belongs to another program.
   const std::u16string other = u"\"\\Windows\\melodeck\" %1";
-  SetClassesDefault(u".dkq", u"dkqfile");
-  SetClassesDefault(u"dkqfile\\Shell\\Open\\Command", other);
+  ASSERT_TRUE(classes_root::SetDefault(u".dkq", u"dkqfile"));
+  ASSERT_TRUE(classes_root::SetDefault(u"dkqfile\\Shell\\Open\\Command", other));
 
   const std::string boxMid = "現在のﾌｫﾙﾀﾞにmidファイルに関連付ける", boxDkq = "現在のﾌｫﾙﾀﾞにdkqファイルに関連付ける";
   EXPECT_EQ(player_run::Run(SetupRun("600 press " + boxMid + "\n900 press 更新\n1200 press ｷｬﾝｾﾙ\n")).exitCode, 0);
   const std::u16string program = ProgramPath();
-  EXPECT_EQ(ClassesDefault(u".mid"), u"midifile");
-  EXPECT_EQ(ClassesDefault(u"midifile"), u"MIDI演奏ﾌｧｲﾙ");
-  EXPECT_EQ(ClassesDefault(u"midifile\\DefaultIcon"), program + u",-101");
-  EXPECT_EQ(ClassesDefault(u"midifile\\Shell\\Open\\Command"), u"\"" + program + u"\" %1");
-  EXPECT_EQ(ClassesDefault(u".dkq"), u"dkqfile");
-  EXPECT_EQ(ClassesDefault(u"dkqfile\\Shell\\Open\\Command"), other);
+  EXPECT_EQ(classes_root::Default(u".mid"), u"midifile");
+  EXPECT_EQ(classes_root::Default(u"midifile"), u"MIDI演奏ﾌｧｲﾙ");
+  EXPECT_EQ(classes_root::Default(u"midifile\\DefaultIcon"), program + u",-101");
+  EXPECT_EQ(classes_root::Default(u"midifile\\Shell\\Open\\Command"), u"\"" + program + u"\" %1");
+  EXPECT_EQ(classes_root::Default(u".dkq"), u"dkqfile");
+  EXPECT_EQ(classes_root::Default(u"dkqfile\\Shell\\Open\\Command"), other);
   EXPECT_EQ(player_run::StoredNumber(u"MidFile"), 1);
   EXPECT_EQ(player_run::StoredNumber(u"DkqFile"), 0);
 
@@ -225,12 +219,12 @@ TEST_F(SetupE2e, AssociationsAreWrittenAndRemovedKeepingOtherPrograms) {
                                   "\n1100 press 更新\n1400 press ｷｬﾝｾﾙ\n"))
                 .exitCode,
             0);
-  EXPECT_FALSE(ClassesDefault(u".mid"));
-  EXPECT_EQ(ClassesDefault(u"midifile"), u"MIDI演奏ﾌｧｲﾙ");
-  EXPECT_EQ(ClassesDefault(u".dkq"), u"dkqfile");
-  EXPECT_EQ(ClassesDefault(u"dkqfile"), u"MIDI再生ﾘｽﾄ");
-  EXPECT_EQ(ClassesDefault(u"dkqfile\\DefaultIcon"), program + u",-102");
-  EXPECT_EQ(ClassesDefault(u"dkqfile\\Shell\\Open\\Command"), u"\"" + program + u"\" %1");
+  EXPECT_FALSE(classes_root::Default(u".mid"));
+  EXPECT_EQ(classes_root::Default(u"midifile"), u"MIDI演奏ﾌｧｲﾙ");
+  EXPECT_EQ(classes_root::Default(u".dkq"), u"dkqfile");
+  EXPECT_EQ(classes_root::Default(u"dkqfile"), u"MIDI再生ﾘｽﾄ");
+  EXPECT_EQ(classes_root::Default(u"dkqfile\\DefaultIcon"), program + u",-102");
+  EXPECT_EQ(classes_root::Default(u"dkqfile\\Shell\\Open\\Command"), u"\"" + program + u"\" %1");
   EXPECT_EQ(player_run::StoredNumber(u"MidFile"), 0);
   EXPECT_EQ(player_run::StoredNumber(u"DkqFile"), 1);
 }
