@@ -1,6 +1,7 @@
 // Processes: posix_spawn of the program with the command line as its one argument, never
 // through a shell. A process handle is signalled when the program ends; a reaper thread
-// per child collects its exit status, so no child is left a zombie.
+// per child collects its exit status, so no child is left a zombie. A child does not replay
+// its parent's script: it runs the script that CE_CHILD_SCRIPT names, or none.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -70,6 +72,22 @@ DWORD ErrorFromErrno(int error) {
   }
 }
 
+// This process's environment for a child: CE_SCRIPT becomes the value of CE_CHILD_SCRIPT,
+// which itself is not passed on, so a grandchild runs no script.
+std::vector<std::string> ChildEnvironment() {
+  constexpr std::string_view kScript = "CE_SCRIPT=", kChildScript = "CE_CHILD_SCRIPT=";
+  std::vector<std::string> variables;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string_view variable(*entry);
+    if (variable.starts_with(kScript)) continue;
+    if (variable.starts_with(kChildScript))
+      variables.push_back(std::string(kScript) + std::string(variable.substr(kChildScript.size())));
+    else
+      variables.emplace_back(variable);
+  }
+  return variables;
+}
+
 void ReapWhenEnded(std::shared_ptr<ProcessObject> process) {
   std::thread([process] {
     int status = 0;
@@ -104,8 +122,13 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, LPSECURITY_ATTRIBUT
   if (!argument.empty()) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
+  std::vector<std::string> childEnvironment = ce::kernel::ChildEnvironment();
+  std::vector<char*> envp;
+  for (std::string& variable : childEnvironment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
   pid_t pid = 0;
-  if (const int error = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)) {
+  if (const int error = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data())) {
     SetLastError(ce::kernel::ErrorFromErrno(error));
     return FALSE;
   }

@@ -75,12 +75,19 @@ Running Start(const Options& options) {
   setenv("CE_COM1", ("capture:" + running.capture).c_str(), 1);
   setenv("CE_EVENTS", running.events.c_str(), 1);
   setenv("CE_SCRIPT", script.c_str(), 1);
+  if (options.childScript.empty()) {
+    unsetenv("CE_CHILD_SCRIPT");
+  } else {
+    const std::string childScript = sandbox::HostPath("child-script-" + n + ".txt");
+    Write(childScript, options.childScript);
+    setenv("CE_CHILD_SCRIPT", childScript.c_str(), 1);
+  }
   if (options.autoMessageBoxes)
     setenv("CE_MESSAGEBOX", "auto", 1);
   else
     unsetenv("CE_MESSAGEBOX");
 
-  std::vector<std::string> arguments{MELODECK};
+  std::vector<std::string> arguments{options.program.empty() ? MELODECK : options.program};
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
   running.pid = run_program::Start(std::move(arguments));
   return running;

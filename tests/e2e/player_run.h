@@ -1,5 +1,5 @@
-// Runs the real melodeck program headless in the test's sandbox: a script of taps, a
-// capture file for COM1:, and the event log of its message boxes and captions.
+// Runs a real player program (melodeck unless told) headless in the test's sandbox: a script
+// of taps, a capture file for COM1:, and the event log of its message boxes and captions.
 #pragma once
 #include <ce/types.h>
 
@@ -17,6 +17,8 @@ struct Options {
   std::string script;                  // CE_SCRIPT text; should end with a quit
   bool autoMessageBoxes = false;       // answer every message box at once
   bool deviceName = true;              // store "DeviceName" = "COM1:" first
+  std::string program;                 // host path of the program; empty for melodeck
+  std::string childScript;             // CE_CHILD_SCRIPT text: the script of the programs it starts
 };
 
 struct Result {

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "ce/files.h"
@@ -136,6 +137,33 @@ TEST_F(KernelProcess, ProgramsByDevicePathAndExitCodes) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_FALSE(CreateProcessW(nullptr, none.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
   EXPECT_FALSE(CreateProcessW(u"../escape", none.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
+}
+
+TEST_F(KernelProcess, ChildRunsTheChildScriptNeverItsParents) {
+  // The child, a shell script, writes the two script settings it sees.
+  const fs::path report = folder_ / "report.txt", child = folder_ / "child.sh";
+  {
+    std::ofstream(child) << "printf '%s|%s' \"${CE_SCRIPT-none}\" \"${CE_CHILD_SCRIPT-none}\" > '" << report.string()
+                         << "'\n";
+  }
+  struct Case {
+    const char* script;
+    const char* childScript;
+    std::string seen;
+  };
+  for (const Case& c : {Case{"parent.txt", "child.txt", "child.txt|none"}, Case{"parent.txt", nullptr, "none|none"},
+                        Case{nullptr, "child.txt", "child.txt|none"}}) {
+    c.script ? setenv("CE_SCRIPT", c.script, 1) : unsetenv("CE_SCRIPT");
+    c.childScript ? setenv("CE_CHILD_SCRIPT", c.childScript, 1) : unsetenv("CE_CHILD_SCRIPT");
+    fs::remove(report);
+    EXPECT_EQ(RunAndWait(u"/bin/sh", ce::Utf16FromUtf8(child.string())), 0u);
+    std::ifstream in(report);
+    std::string seen;
+    std::getline(in, seen);
+    EXPECT_EQ(seen, c.seen);
+  }
+  unsetenv("CE_SCRIPT");
+  unsetenv("CE_CHILD_SCRIPT");
 }
 
 TEST_F(KernelProcess, ModuleFileNameIsTheDevicePathOrTheHostPath) {
