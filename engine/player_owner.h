@@ -51,8 +51,10 @@ enum class ChannelReadout { kVolume, kPan, kReverb, kChorus, kExpression };
 // What differs between the programs that play songs.
 struct PlayerPolicy {
   enum class MasterVolume {
-    kUniversalMessage,       // the universal master-volume message
-    kRescaleChannelVolumes,  // every volume controller sent as max(0, value + master - 127)
+    kUniversalMessage,  // the universal master-volume message
+    // Every volume controller sent as value + master - 127, kept within 0-127; a channel
+    // that has received no volume of its own counts as 100, the General MIDI default.
+    kRescaleChannelVolumes,
   };
   MasterVolume masterVolume = MasterVolume::kUniversalMessage;
   BYTE initialMasterVolume = 127;
@@ -60,6 +62,11 @@ struct PlayerPolicy {
   bool generalMidiResetsTables = true;
   // Volume and expression controllers raise the meter even when it stands at 0.
   bool controllersAlwaysRaiseLevel = false;
+  // How a meter's level comes from velocity, volume and expression (0-127 each) on the
+  // 0-50 scale: their product scaled at once, or scaled by each factor in turn with every
+  // step truncated (velocity 100, volume 100, expression 127 give 31 and 30).
+  enum class LevelLaw { kProduct, kStepwise };
+  LevelLaw levelLaw = LevelLaw::kProduct;
   // Expression changes are shown on a readout row.
   bool expressionReadout = true;
   OutputPort::Fallback portFallback = OutputPort::Fallback::WarnAndUseCom1;

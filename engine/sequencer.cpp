@@ -19,7 +19,6 @@ constexpr DWORD kStallMilliseconds = 100;
 constexpr DWORD kStallReplay = 10;
 constexpr int64_t kMaxWaitSteps = 50;
 constexpr int32_t kLevelDivisor = midi::kMaxValue * midi::kMaxValue * midi::kMaxValue;
-constexpr int32_t kGeneralMidiVolume = 100;
 
 // Takes `count` bytes at the track's read position; empty when its data end first.
 std::optional<std::span<const BYTE>> Take(Track& track, size_t count) {
@@ -46,8 +45,9 @@ void Player::SequencerPass(DWORD now) {
 void Player::SendMasterVolume() {
   if (policy_.masterVolume == PlayerPolicy::MasterVolume::kRescaleChannelVolumes) {
     for (int channel = 0; channel < midi::kChannels; ++channel) {
+      const int32_t volume = channels_.volume[channel];
       port_.SendShortMessage(midi::Status(midi::kControlChange, channel), midi::kVolume,
-                             ScaledVolume(channels_.volume[channel]));
+                             ScaledVolume(volume < 0 ? midi::kDefaultVolume : volume));
     }
     return;
   }
@@ -201,9 +201,9 @@ bool Player::HandleSystemExclusive(Track& track) {
                              std::equal(std::begin(midi::kGeneralMidiOn), std::end(midi::kGeneralMidiOn), body->begin());
   if (generalMidiOn && policy_.generalMidiResetsTables) {
     for (int channel = 0; channel < midi::kChannels; ++channel) {
-      channels_.volume[channel] = kGeneralMidiVolume;
+      channels_.volume[channel] = midi::kDefaultVolume;
       channels_.expression[channel] = midi::kMaxValue;
-      owner_.ShowChannelValue(channel, kGeneralMidiVolume, ChannelReadout::kVolume);
+      owner_.ShowChannelValue(channel, midi::kDefaultVolume, ChannelReadout::kVolume);
       owner_.ShowChannelValue(channel, midi::kMaxValue, ChannelReadout::kExpression);
     }
   }
@@ -244,8 +244,15 @@ bool Player::HandleMetaEvent(Track& track) {
 // Raises the channel's meter to velocity x volume x expression on a 0-50 scale; it only
 // falls in the meter steps.
 void Player::RaiseLevel(int channel, int32_t velocity, int32_t volume, int32_t expression) {
-  const int32_t level = std::min(velocity * volume * expression * ChannelTables::kMaxLevel / kLevelDivisor,
-                                 ChannelTables::kMaxLevel);
+  int32_t level = 0;
+  if (policy_.levelLaw == PlayerPolicy::LevelLaw::kStepwise) {
+    level = velocity * ChannelTables::kMaxLevel / midi::kMaxValue;
+    level = level * volume / midi::kMaxValue;
+    level = level * expression / midi::kMaxValue;
+  } else {
+    level = velocity * volume * expression * ChannelTables::kMaxLevel / kLevelDivisor;
+  }
+  level = std::min(level, ChannelTables::kMaxLevel);
   if (channels_.level[channel] < level) channels_.level[channel] = level;
 }
 

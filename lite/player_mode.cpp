@@ -1,24 +1,15 @@
 #include "lite/player_mode.h"
 
-#include <ce/dialogs.h>
-#include <ce/windows.h>
-
-#include "lite/modal_dialog.h"
+#include "lite/compact_player.h"
+#include "lite/player_window.h"
+#include "playlist/playlist.h"
 
 namespace lite {
-namespace {
 
-INT_PTR PlayerDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  if (message == WM_INITDIALOG) return TRUE;
-  if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
-    EndDialog(dialog, 1);
-    return TRUE;
-  }
-  return FALSE;
+void RunPlayerMode(HINSTANCE instance, std::u16string& path) {
+  Playlist playlist;
+  CompactPlayer player(playlist);
+  RunPlayerWindow({instance, player, playlist, path});
 }
-
-}  // namespace
-
-void RunPlayerMode(HINSTANCE instance, std::u16string&) { RunModalDialog(instance, 100, PlayerDialog, 0); }
 
 }  // namespace lite

@@ -43,6 +43,8 @@ inline constexpr BYTE kReverb = 91;
 inline constexpr BYTE kChorus = 93;
 inline constexpr BYTE kAllSoundOff = 120;
 inline constexpr BYTE kResetAllControllers = 121;
+// A channel's volume before any volume controller, by General MIDI.
+inline constexpr BYTE kDefaultVolume = 100;
 
 // Meta event types.
 inline constexpr BYTE kEndOfTrack = 0x2F;

@@ -1,6 +1,8 @@
 // Statics: text (wrapped, or one line with SS_LEFTNOWORDWRAP), or a picture (SS_BITMAP,
-// SS_ICON) named by resource number in the window text or set with STM_SETIMAGE. With
-// SS_NOTIFY a tap sends STN_CLICKED; without it taps pass to whatever lies below.
+// SS_ICON) named by resource number in the window text or set with STM_SETIMAGE. A picture
+// static sizes itself to its image (its frame included) unless SS_CENTERIMAGE centres the
+// image in the size it was given. With SS_NOTIFY a tap sends STN_CLICKED; without it taps
+// pass to whatever lies below.
 #include <algorithm>
 
 #include "ce/resources.h"
@@ -115,10 +117,21 @@ void Paint(HWND window, const Static& state) {
     PaintText(window, painter.dc(), client);
 }
 
+// The window's size for its image: the image's size with the frame around it.
+void FitToImage(HWND window, const Static& state) {
+  const DWORD kind = Kind(window);
+  if (!state.image || (StyleOf(window) & SS_CENTERIMAGE)) return;
+  const SIZE size = ImageSize(kind, state.image);
+  RECT r{0, 0, size.cx, size.cy};
+  AdjustWindowRectEx(&r, StyleOf(window), FALSE, static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+  SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT SetImage(HWND window, Static& state, HANDLE image) {
   const HANDLE previous = state.ownsImage ? nullptr : state.image;
   ReleaseImage(window, state);
   state.image = image;
+  FitToImage(window, state);
   InvalidateRect(window, nullptr, TRUE);
   return reinterpret_cast<LRESULT>(previous);
 }
@@ -133,6 +146,9 @@ LRESULT HandleMessage(HWND window, Static& state, UINT message, WPARAM wParam, L
       LoadNamedImage(window, state, *create);
       return TRUE;
     }
+    case WM_CREATE:
+      if (IsPicture(Kind(window))) FitToImage(window, state);
+      return DefWindowProcW(window, message, wParam, lParam);
     case WM_NCDESTROY:
       ReleaseImage(window, state);
       return DefWindowProcW(window, message, wParam, lParam);

@@ -101,5 +101,29 @@ TEST_F(Buttons, StaticsAndGroupBoxesLetTapsThroughUnlessTheyNotify) {
   EXPECT_EQ(hostTaps.size(), 1u);
 }
 
+// A picture static takes its image's size and keeps its frame around it; a centred one keeps
+// the size it was made with.
+TEST_F(Buttons, PictureStaticsTakeTheirImagesSize) {
+  HDC screen = GetDC(host);
+  HBITMAP image = CreateCompatibleBitmap(screen, 30, 20);
+  ReleaseDC(host, screen);
+  HWND framed = Make(WC_STATIC, u"", SS_BITMAP | WS_BORDER, 10, 10, 100, 50, 60);
+  HWND centred = Make(WC_STATIC, u"", SS_BITMAP | SS_CENTERIMAGE, 10, 80, 100, 50, 61);
+  SendMessageW(framed, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image));
+  SendMessageW(centred, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image));
+  RECT r{};
+  GetWindowRect(framed, &r);
+  EXPECT_EQ(r.right - r.left, 32);
+  EXPECT_EQ(r.bottom - r.top, 22);
+  GetClientRect(framed, &r);
+  EXPECT_EQ(r.right, 30);
+  EXPECT_EQ(r.bottom, 20);
+  GetWindowRect(centred, &r);
+  EXPECT_EQ(r.right - r.left, 100);
+  DestroyWindow(framed);
+  DestroyWindow(centred);
+  DeleteObject(image);
+}
+
 }  // namespace
 }  // namespace controls_test

@@ -1,0 +1,61 @@
+#include "lite/compact_player.h"
+
+#include <ce/messages.h>
+#include <ce/windows.h>
+
+namespace lite {
+
+PlayerPolicy CompactPlayer::Policy() {
+  PlayerPolicy policy;
+  policy.masterVolume = PlayerPolicy::MasterVolume::kRescaleChannelVolumes;
+  policy.initialMasterVolume = 127;  // where the volume trackbar starts
+  policy.generalMidiResetsTables = false;
+  policy.controllersAlwaysRaiseLevel = true;
+  policy.levelLaw = PlayerPolicy::LevelLaw::kStepwise;
+  policy.expressionReadout = false;
+  policy.portFallback = OutputPort::Fallback::Fail;
+  policy.failedPortStopsStart = false;
+  policy.suspendGuard = false;  // the window's power guard keeps the device awake instead
+  policy.titleStepPeriod = 100;
+  // Meters fall every 32 steps at speed 0, also when the speed is not set.
+  policy.meterSpeedBase = 30;
+  policy.meterPeriodDefault = 30;
+  return policy;
+}
+
+CompactPlayer::CompactPlayer(const Playlist& playlist) : player_(*this, playlist, Policy()) {}
+
+void CompactPlayer::Attach(HWND window, HWND picture, HINSTANCE instance) {
+  window_ = window;
+  display_.Bind(picture, instance);
+}
+
+void CompactPlayer::ShowTitle(LPCWSTR title) {
+  display_.SetTitle(title);
+  SetWindowTextW(window_, title);
+}
+
+void CompactPlayer::ShowPortNotice(PortNotice notice) {
+  if (notice == PortNotice::kSoftwareSynthesizer)
+    MessageBoxW(nullptr, u"UnderDeveloping...\n完成までもうしばらくお待ちください", u"ｿﾌﾄｼﾝｾｻｲｻﾞについて", MB_OK);
+}
+
+void CompactPlayer::ShowChannelValue(int channel, int value, ChannelReadout readout) {
+  using Row = StatusDisplay::Row;
+  switch (readout) {
+    case ChannelReadout::kVolume:
+      return display_.ShowChannelValue(channel, value, Row::kLevel);
+    case ChannelReadout::kPan:
+      return display_.ShowChannelValue(channel, value, Row::kPan);
+    case ChannelReadout::kReverb:
+      return display_.ShowChannelValue(channel, value, Row::kReverb);
+    case ChannelReadout::kChorus:
+      return display_.ShowChannelValue(channel, value, Row::kChorus);
+    case ChannelReadout::kExpression:
+      return;  // no row for it
+  }
+}
+
+void CompactPlayer::SongEnded() { PostMessageW(window_, WM_COMMAND, kSongEndCommand, 0); }
+
+}  // namespace lite

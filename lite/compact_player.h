@@ -1,0 +1,48 @@
+// The compact player's engine: the shared `Player` under the compact policy, reporting to
+// the status display and the player window. The master volume rescales every channel's
+// volume controller, a port that does not open leaves the song playing unheard, General
+// MIDI System On touches no table, and the title and meters keep the compact cadence.
+#pragma once
+#include <ce/types.h>
+
+#include "engine/player.h"
+#include "lite/status_display.h"
+
+class Playlist;
+
+namespace lite {
+
+class CompactPlayer : public PlayerOwner {
+ public:
+  // Posted to the window as WM_COMMAND when the last track has ended.
+  static constexpr WPARAM kSongEndCommand = 1005;
+
+  static PlayerPolicy Policy();
+
+  explicit CompactPlayer(const Playlist& playlist);
+  // The window that shows titles and message boxes and receives the song end, and its
+  // picture control, which the status display draws on.
+  void Attach(HWND window, HWND picture, HINSTANCE instance);
+
+  Player& Engine() { return player_; }
+  StatusDisplay& Display() { return display_; }
+
+  ChannelTables& Channels() override { return display_.Channels(); }
+  void ShowTitle(LPCWSTR title) override;
+  void ShowPortNotice(PortNotice notice) override;
+  void SequencerStarting(LPCWSTR deviceName) override { display_.SequencerStarting(deviceName); }
+  void SequencerEnding() override { display_.SequencerEnding(); }
+  void PlaybackStopped() override { display_.ClearMeterArea(); }
+  void PlaybackPaused() override { display_.ClearMeterArea(); }
+  void ShowChannelValue(int channel, int value, ChannelReadout readout) override;
+  void TitleStep() override { display_.ScrollTitle(); }
+  void MeterStep(uint32_t fallen) override { display_.DropMeters(fallen, player_.MasterVolume()); }
+  void SongEnded() override;
+
+ private:
+  StatusDisplay display_;
+  HWND window_ = nullptr;
+  Player player_;  // made after the display it reports to, and gone before it
+};
+
+}  // namespace lite

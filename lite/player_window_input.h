@@ -1,0 +1,28 @@
+// The player window's input: the volume trackbar's hook, which also moves the window by
+// the arrow keys, and the two channel arrows on the status display's face.
+#pragma once
+#include <ce/types.h>
+
+namespace lite {
+
+class StatusDisplay;
+
+// Where the player window stands on the screen.
+struct Placement {
+  LONG x = 0;
+  LONG y = 0;
+};
+
+// Subclasses the volume trackbar: range 0-127 from the top, position 0 (volume 127), the
+// keyboard focus. Page Up and Page Down move it by 4, the pen drags it, and each move posts
+// the window's volume command. The arrow keys move the window (and `placement`) by 10
+// pixels, by 1 with Shift, and keep it on top; the trackbar sees no key.
+void InstallVolumeHook(HWND trackbar, Placement& placement);
+// The volume that the trackbar's position stands for.
+LPARAM VolumeOf(HWND trackbar);
+
+// A tap on the window at `point` (client pixels, as WM_LBUTTONDOWN gives them): on the up
+// arrow the next channel, on the down arrow the previous one.
+void StepChannelAt(StatusDisplay& display, LPARAM point);
+
+}  // namespace lite

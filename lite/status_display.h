@@ -1,0 +1,138 @@
+// The compact player's status display: live values drawn over the face (bitmap 146) of the
+// player window's picture control. The title scrolls through the band at the top, sixteen
+// meters stand over the channel numbers, and a column of readouts shows one selected channel
+// (LEVEL, PAN, REVERB, CHORUS, MIDICH) and the output device (DEVICE).
+//
+// Everything draws straight onto the control's pixels, without a back buffer: a repaint of
+// the control shows the bare face until the next drawing. The readouts draw only while a
+// sequencer thread runs (its glyphs exist from SequencerStarting to SequencerEnding); at
+// other times StepChannel still moves the selection, which the next page drawing shows.
+// Glyphs and readouts are shared by the two threads under one lock; the title band and the
+// meters are drawn by the sequencer thread alone.
+#pragma once
+#include <ce/types.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/player_owner.h"
+
+namespace lite {
+
+// A memory drawing context with its own bitmap selected; released with it.
+class Surface {
+ public:
+  Surface() = default;
+  ~Surface() { Release(); }
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
+  // Makes a context compatible with `dc` holding `bitmap` (taken over); false when either is
+  // missing.
+  bool Make(HDC dc, HBITMAP bitmap);
+  void Release();
+  HDC dc() const { return dc_; }
+
+ private:
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+};
+
+class StatusDisplay {
+ public:
+  // The face's geometry, in pixels of the picture control.
+  static constexpr int kTitleHeight = 16;
+  static constexpr int kMeterTop = 20;
+  static constexpr int kMeterFloor = 70;  // bars stand on the row above
+  static constexpr int kMeterWidth = 7;
+  static constexpr int kMeterPitch = 9;
+  static constexpr int kMeterLeft = 2;
+  static constexpr int kMeterAreaRight = 144;
+  static constexpr int kReadoutX = 175;
+  static constexpr int kGlyphPitch = 4;
+  static constexpr int kGlyphWidth = 3;
+  static constexpr int kGlyphHeight = 5;
+  static constexpr int kUnsetWidth = 11;
+  static constexpr int kTileWidth = 17;
+  static constexpr int kDeviceRowY = 22;
+
+  // The readout rows, top to bottom; key shift is never drawn.
+  enum class Row { kLevel, kPan, kReverb, kChorus, kKeyShift, kChannel };
+  static constexpr int RowY(Row row) { return 30 + 8 * static_cast<int>(row); }
+  static constexpr int MeterX(int channel) { return kMeterLeft + kMeterPitch * channel; }
+
+  // Colours of the display.
+  static constexpr COLORREF kBackground = RGB(0, 0, 96);
+  static constexpr COLORREF kLight = RGB(100, 135, 240);
+  static constexpr COLORREF kDark = RGB(0, 0, 125);
+  static constexpr COLORREF kTitleText = RGB(110, 150, 255);
+
+  StatusDisplay();
+  ~StatusDisplay();
+  StatusDisplay(const StatusDisplay&) = delete;
+  StatusDisplay& operator=(const StatusDisplay&) = delete;
+
+  ChannelTables& Channels() { return channels_; }
+  int SelectedChannel() const { return selected_; }
+
+  // Binds the display to the picture control; its drawing context is taken once per control
+  // and kept until another control is bound or the display goes.
+  void Bind(HWND picture, HINSTANCE instance);
+  void SetTitle(LPCWSTR title);
+
+  // A sequencer thread starts: its glyphs, device tile, title image and meter images, the
+  // cleared title band and the selected channel's page.
+  void SequencerStarting(LPCWSTR deviceName);
+  // The thread ends: everything SequencerStarting made goes.
+  void SequencerEnding();
+
+  // The readout of `row` when `channel` is the selected one.
+  void ShowChannelValue(int channel, int value, Row row);
+  // Every readout of the selected channel.
+  void ShowChannelPage();
+  // 0 redraws the channel number; +1 and -1 select the next or previous channel, within 1-16.
+  void StepChannel(int step);
+
+  // The title moves one pixel to the left, entering again at the right once it has gone;
+  // every twelfth move also draws the device tile.
+  void ScrollTitle();
+  // Draws the meters of the channels in `fallen` at their levels, the part that the master
+  // volume lets through in the light colour.
+  void DropMeters(uint32_t fallen, int masterVolume);
+  // Paints the meter area with the background.
+  void ClearMeterArea();
+
+ private:
+  struct Glyphs;
+  struct ThreadDrawing;
+
+  // Lock held.
+  void DrawPage();
+  void DrawRow(Row row, int value);
+  void DrawDigits(int y, int first, int second, int third);
+  void Copy(HDC source, int x, int y, int width);
+  void BuildDeviceTile(LPCWSTR deviceName);
+  void PrepareThreadDrawing();
+
+  ChannelTables channels_;
+  std::atomic<int> selected_{0};
+  HINSTANCE instance_ = nullptr;
+  HWND picture_ = nullptr;
+  HDC displayDC_ = nullptr;
+  HBRUSH background_ = nullptr;
+
+  std::mutex lock_;  // the glyphs and the readouts drawn with them
+  std::u16string title_;
+  std::unique_ptr<Glyphs> glyphs_;
+
+  // The sequencer thread's own drawing; kept between threads: the counters.
+  std::unique_ptr<ThreadDrawing> thread_;
+  int32_t scrollPosition_ = 0;
+  int32_t tileCounter_ = 10;
+};
+
+}  // namespace lite

@@ -1,0 +1,81 @@
+// The policy of the compact player on the shared engine: the master volume rescales every
+// channel's volume controller, and meters rise by the stepwise level law.
+#include "engine_fixture.h"
+
+namespace {
+
+using Log = std::vector<sandbox::Write>;
+
+class CompactPolicyTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    policy_.masterVolume = PlayerPolicy::MasterVolume::kRescaleChannelVolumes;
+    policy_.levelLaw = PlayerPolicy::LevelLaw::kStepwise;
+    policy_.controllersAlwaysRaiseLevel = true;
+    EngineTest::SetUp();
+  }
+};
+
+// Volume controllers of the song go out as value + master - 127, within 0-127.
+TEST_F(CompactPolicyTest, VolumeControllersFollowTheMasterVolume) {
+  const struct {
+    BYTE master;
+    const char* event;
+    const char* sent;
+  } cases[] = {
+      {127, "B0 07 64", "B0 07 64"}, {100, "B0 07 64", "B0 07 49"}, {20, "B0 07 64", "B0 07 00"},
+      {127, "B0 07 C8", "B0 07 7F"},  // a stray data byte stays on the scale
+      {100, "B0 0A 64", "B0 0A 64"},  // other controllers go out as they are
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    player().SetMasterVolume(c.master);
+    Prepare(OneTrack({{0, c.event}}));
+    RunTo(kStart + 1);
+    const Log writes = Writes();
+    ASSERT_EQ(writes.size(), 17u) << c.event;
+    EXPECT_EQ(writes.back().hex, c.sent) << int(c.master) << " " << c.event;
+  }
+}
+
+// A change of the master volume resends all sixteen channel volumes at the next pass; a
+// channel without a volume of its own counts as 100, so a song that never sets one is heard.
+TEST_F(CompactPolicyTest, MasterVolumeResendsEveryChannelVolume) {
+  Prepare(OneTrack({{0, "B1 07 40"}, {0, "B2 07 7F"}, {0, "90 3C 64"}}));
+  RunTo(kStart + 1);
+  player().SetMasterVolume(110);
+  RunTo(kStart + 2);
+  const Log writes = Writes();
+  ASSERT_EQ(writes.size(), 3u + 16u);
+  EXPECT_EQ(writes[3], (sandbox::Write{kStart + 2, "B0 07 53"}));  // 100 + 110 - 127
+  EXPECT_EQ(writes[4].hex, "B1 07 2F");                              // 64 + 110 - 127
+  EXPECT_EQ(writes[5].hex, "B2 07 6E");
+  EXPECT_EQ(writes[18].hex, "BF 07 53");
+  EXPECT_EQ(panel().volume[0], -1) << "the tables keep the channel as unset";
+  player().SetMasterVolume(10);
+  RunTo(kStart + 3);
+  EXPECT_EQ(Writes()[3 + 16 + 1].hex, "B1 07 00");
+}
+
+TEST_F(CompactPolicyTest, LevelsRiseStepByStep) {
+  const struct {
+    std::vector<const char*> events;
+    int32_t level;
+  } cases[] = {
+      {{"B0 07 7F", "90 3C 7F"}, 50},
+      {{"B0 07 64", "90 3C 64"}, 30},  // 100 * 50 / 127 = 39, * 100 / 127 = 30
+      {{"B0 07 40", "90 3C 7F"}, 25},
+      {{"B0 07 40"}, 12},             // a volume controller raises the meter by itself too
+      {{"90 3C 7F"}, 0},              // no volume yet
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    std::vector<smf::Event> events;
+    for (const char* e : c.events) events.emplace_back(0, e);
+    Prepare(OneTrack(events));
+    RunTo(kStart + 1);
+    EXPECT_EQ(panel().level[0], c.level) << c.events.back();
+  }
+}
+
+}  // namespace
