@@ -17,6 +17,7 @@ struct Options {
   std::string script;                  // CE_SCRIPT text; should end with a quit
   bool autoMessageBoxes = false;       // answer every message box at once
   bool deviceName = true;              // store "DeviceName" = "COM1:" first
+  std::string com1{};                  // CE_COM1 instead of the capture file, when set
 };
 
 struct Result {
