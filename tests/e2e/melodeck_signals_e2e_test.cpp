@@ -38,10 +38,10 @@ TEST(MelodeckSignalsE2e, InterruptWhilePlayingSilencesTheDeviceAndStoresThePlace
   player_run::ClearRegistry();
 
   const auto running = player_run::Start({{song}, ""});
-  ASSERT_TRUE(WaitForWrite(running.capture, "91 40 64", std::chrono::seconds(20)));
+  const bool playing = WaitForWrite(running.capture, "91 40 64", std::chrono::seconds(20));
   ASSERT_EQ(kill(running.pid, SIGINT), 0);
   const auto result = player_run::Finish(running);
-
+  ASSERT_TRUE(playing);
   EXPECT_EQ(result.exitCode, 128 + SIGINT);
   const auto noteOn = player_run::Find(result, "91 40 64");
   ASSERT_EQ(noteOn.size(), 1u);
@@ -75,21 +75,24 @@ TEST(MelodeckSignalsE2e, ASecondSignalEndsAProgramWhoseCloseHangs) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  ASSERT_GT(fcntl(reader, F_SETPIPE_SZ, 4096), 0);
+  const int capacity = fcntl(reader, F_SETPIPE_SZ, 4096);
+  ASSERT_GT(capacity, 0);
 
   player_run::Options options{{song}, ""};
   options.com1 = "raw:" + fifo;
   const auto running = player_run::Start(options);
-  // Wait for the FIFO to fill: the sequencer is then blocked in its write.
+  // Wait until the FIFO cannot take another note: the sequencer is then blocked in its write.
+  constexpr int kNote = 3;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   int queued = 0;
-  while ((ioctl(reader, FIONREAD, &queued) != 0 || queued < 4096) && std::chrono::steady_clock::now() < end)
+  while ((ioctl(reader, FIONREAD, &queued) != 0 || queued + kNote <= capacity) &&
+         std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_GE(queued, 4096);
-  ASSERT_EQ(kill(running.pid, SIGINT), 0);
-  ASSERT_EQ(kill(running.pid, SIGTERM), 0);
+  kill(running.pid, SIGINT);
+  kill(running.pid, SIGTERM);
   const auto result = player_run::Finish(running);
   close(reader);
+  ASSERT_GT(queued + kNote, capacity);
   EXPECT_TRUE(result.exitCode == 128 + SIGINT || result.exitCode == 128 + SIGTERM) << result.exitCode;
 }
 
