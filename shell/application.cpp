@@ -70,6 +70,9 @@ LRESULT MainWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       object.OnPaint();
       return 0;
     case WM_CLOSE:
+      // The desktop's close box and the close signals end the program as the exit button
+      // does: playback stops and the device is silenced before the window closes.
+      object.Stop();
       return object.OnClose();
     case WM_WINDOWPOSCHANGED:
       object.OnWindowPosChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));

@@ -104,10 +104,15 @@ Manager& TheManager() {
   return *manager;
 }
 
-std::string DriverFolder() {
-  if (const char* folder = std::getenv("CE_DRIVER_PATH"); folder && *folder) return folder;
+// CE_DRIVER_PATH, else beside the program (the build tree), else where an installation
+// puts it: <prefix>/lib/melodeck beside <prefix>/bin.
+std::string DriverPath() {
+  if (const char* folder = std::getenv("CE_DRIVER_PATH"); folder && *folder) return std::string(folder) + "/" + kLibrary;
   std::error_code error;
-  return std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
+  const std::filesystem::path programFolder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+  const std::filesystem::path beside = programFolder / kLibrary;
+  if (std::filesystem::exists(beside, error)) return beside.string();
+  return (programFolder.parent_path() / "lib" / "melodeck" / kLibrary).string();
 }
 
 // The driver takes its calls from the program, which must export them (-rdynamic).
@@ -156,7 +161,7 @@ std::u16string WriteActiveKey(CARD_SOCKET_HANDLE socket) {
 std::shared_ptr<LoadedDriver> Load() {
   const auto socket = OccupiedSocket();
   if (!socket || !ProgramExportsImports()) return nullptr;
-  void* library = dlopen((DriverFolder() + "/" + kLibrary).c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = dlopen(DriverPath().c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) return nullptr;
   Entries entries{};
   std::u16string activeKey;

@@ -27,6 +27,7 @@ std::unique_ptr<Endpoint> OpenEndpoint(std::string_view spec) {
   if (const std::string path = argument("synth:"); !path.empty()) return synth::OpenSynthEndpoint(path);
   if (const std::string path = argument("capture:"); !path.empty()) return devices::OpenCaptureEndpoint(path);
   if (const std::string path = argument("tty:"); !path.empty()) return devices::OpenTtyEndpoint(path);
+  if (const std::string path = argument("raw:"); !path.empty()) return devices::OpenRawEndpoint(path);
   return nullptr;  // "none", or nothing this layer knows
 }
 

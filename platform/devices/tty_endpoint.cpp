@@ -2,13 +2,10 @@
 // it is (no newline translation); SetCommState then sets speed, framing and the DTR and
 // RTS lines. Flow control stays off whatever the DCB asks, as the tone generators take
 // bytes without handshake.
-#include <errno.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <mutex>
 
 #include "devices/endpoints.h"
 
@@ -46,33 +43,15 @@ void SetLine(int fd, int line, bool on) {
   ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line);
 }
 
-class TtyEndpoint : public Endpoint {
+class TtyEndpoint : public DescriptorEndpoint {
  public:
-  explicit TtyEndpoint(int fd) : fd_(fd) {}
-  ~TtyEndpoint() override { close(fd_); }
-  TtyEndpoint(const TtyEndpoint&) = delete;
-  TtyEndpoint& operator=(const TtyEndpoint&) = delete;
-
-  // One write's bytes stay together even when the device takes them in parts.
-  size_t Write(const uint8_t* bytes, size_t count) override {
-    std::lock_guard lock(mutex_);
-    size_t done = 0;
-    while (done < count) {
-      const ssize_t n = write(fd_, bytes + done, count - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        break;
-      }
-      done += static_cast<size_t>(n);
-    }
-    return done;
-  }
+  using DescriptorEndpoint::DescriptorEndpoint;
 
   // The serial port has checked the framing fields before this.
   bool ApplyCommState(const DCB& dcb) override {
     speed_t speed;
     termios settings;
-    if (!SpeedOf(dcb.BaudRate, speed) || tcgetattr(fd_, &settings) != 0) return false;
+    if (!SpeedOf(dcb.BaudRate, speed) || tcgetattr(Descriptor(), &settings) != 0) return false;
     MakeRaw(settings);
     cfsetispeed(&settings, speed);
     cfsetospeed(&settings, speed);
@@ -81,15 +60,11 @@ class TtyEndpoint : public Endpoint {
     settings.c_cflag |= kSizes[dcb.ByteSize - 5];
     if (dcb.Parity != NOPARITY) settings.c_cflag |= PARENB | (dcb.Parity == ODDPARITY ? PARODD : 0);
     if (dcb.StopBits == TWOSTOPBITS) settings.c_cflag |= CSTOPB;
-    if (tcsetattr(fd_, TCSADRAIN, &settings) != 0) return false;
-    SetLine(fd_, TIOCM_DTR, dcb.fDtrControl != DTR_CONTROL_DISABLE);
-    SetLine(fd_, TIOCM_RTS, dcb.fRtsControl != RTS_CONTROL_DISABLE);
+    if (tcsetattr(Descriptor(), TCSADRAIN, &settings) != 0) return false;
+    SetLine(Descriptor(), TIOCM_DTR, dcb.fDtrControl != DTR_CONTROL_DISABLE);
+    SetLine(Descriptor(), TIOCM_RTS, dcb.fRtsControl != RTS_CONTROL_DISABLE);
     return true;
   }
-
- private:
-  std::mutex mutex_;
-  int fd_;
 };
 
 }  // namespace

@@ -2,12 +2,18 @@
 
 #include "ce/cardservices.h"
 #include "ce/process.h"
+#include "startup/options.h"
+#include "startup/signals.h"
 
 int main(int argc, char** argv) {
+  if (const int answered = ce::startup::AnswerOptions(argc, argv); answered >= 0) return answered;
+  ce::startup::CloseOnSignals();
   std::u16string commandLine = ce::CommandLineFromArguments(argc, argv);
   constexpr int kShowNormal = 1;
   const int result = WinMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), kShowNormal);
   // Drivers loaded for the program are unloaded as the device manager would at its end.
   ce::UnloadStreamDrivers();
+  // Closed by a signal: the exit status says which, as a shell expects.
+  if (const int signal = ce::startup::ClosingSignal()) return 128 + signal;
   return result;
 }

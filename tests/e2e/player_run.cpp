@@ -72,7 +72,7 @@ Running Start(const Options& options) {
   if (options.deviceName) StoreDeviceName();
 
   setenv("CE_DISPLAY", "headless", 1);
-  setenv("CE_COM1", ("capture:" + running.capture).c_str(), 1);
+  setenv("CE_COM1", options.com1.empty() ? ("capture:" + running.capture).c_str() : options.com1.c_str(), 1);
   setenv("CE_EVENTS", running.events.c_str(), 1);
   setenv("CE_SCRIPT", script.c_str(), 1);
   if (options.childScript.empty()) {

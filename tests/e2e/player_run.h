@@ -19,6 +19,7 @@ struct Options {
   bool deviceName = true;              // store "DeviceName" = "COM1:" first
   std::string program;                 // host path of the program; empty for melodeck
   std::string childScript;             // CE_CHILD_SCRIPT text: the script of the programs it starts
+  std::string com1{};                  // CE_COM1 instead of the capture file, when set
 };
 
 struct Result {

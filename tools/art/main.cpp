@@ -1,15 +1,18 @@
-// ce_art: draws an artwork description into a .bmp (its first image) or an .ico (all of
-// its images), to look at or to use elsewhere.
+// ce_art: draws an artwork description into a .bmp (its first image), an .ico (all of its
+// images) or a .png (its first image, or the one SIZE pixels wide), to look at or to use
+// elsewhere (the desktop's icons are drawn this way).
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "artwork.h"
 #include "encode.h"
+#include "png_file.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: ce_art DESCRIPTION.art OUTPUT.bmp|OUTPUT.ico\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: ce_art DESCRIPTION.art OUTPUT.bmp|OUTPUT.ico|OUTPUT.png [SIZE]\n");
     return 2;
   }
   const std::string output = argv[2];
@@ -17,6 +20,17 @@ int main(int argc, char** argv) {
   std::string error;
   if (!art::LoadArtwork(argv[1], &artwork, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  if (output.ends_with(".png")) {
+    const int size = argc == 4 ? std::atoi(argv[3]) : artwork.images.front().Width();
+    for (const art::Canvas& canvas : artwork.images) {
+      if (canvas.Width() != size) continue;
+      if (art::WritePngFile(canvas, output)) return 0;
+      std::fprintf(stderr, "cannot write %s\n", output.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "%s: no image is %d pixels wide\n", argv[1], size);
     return 1;
   }
   art::Bytes file;
@@ -32,7 +46,7 @@ int main(int argc, char** argv) {
     }
     file = art::BmpFile(dib);
   } else {
-    std::fprintf(stderr, "the output must end in .bmp or .ico\n");
+    std::fprintf(stderr, "the output must end in .bmp, .ico or .png\n");
     return 2;
   }
   std::ofstream out(output, std::ios::binary);

@@ -2,6 +2,7 @@
 //   cereg set KEY NAME TYPE DATA    TYPE is REG_SZ or REG_DWORD (decimal, negative allowed)
 //   cereg query KEY [NAME]          one line per value: name, type, data, tab-separated
 //   cereg delete KEY [NAME]         a value, or the key with everything below it
+//   cereg --help, cereg --version   the usage or the version, on standard output
 // Exit status: 0 done, 1 the key or value is missing (or the registry failed), 2 usage.
 // It uses the registry of the state folder CE_STATE names, as the programs do.
 #include <cerrno>
@@ -19,17 +20,20 @@ namespace {
 
 constexpr int kDone = 0;
 constexpr int kMissing = 1;
-constexpr int kUsage = 2;
+constexpr int kUsageError = 2;
+
+constexpr const char* kVersion = "cereg 1.0\n";
+constexpr const char* kUsage =
+    "usage: cereg set KEY NAME REG_SZ|REG_DWORD DATA\n"
+    "       cereg query KEY [NAME]\n"
+    "       cereg delete KEY [NAME]\n"
+    "       cereg --help | --version\n"
+    "KEY: HKCU\\path, HKLM\\path or HKCR\\path\n"
+    "The registry is the one of the state folder CE_STATE names (default ~/.local/state/melodeck).\n";
 
 int Usage(const char* problem) {
-  std::fprintf(stderr,
-               "cereg: %s\n"
-               "usage: cereg set KEY NAME REG_SZ|REG_DWORD DATA\n"
-               "       cereg query KEY [NAME]\n"
-               "       cereg delete KEY [NAME]\n"
-               "KEY: HKCU\\path, HKLM\\path or HKCR\\path\n",
-               problem);
-  return kUsage;
+  std::fprintf(stderr, "cereg: %s\n%s", problem, kUsage);
+  return kUsageError;
 }
 
 int Failed(const char* what, const char* name, LONG error) {
@@ -120,6 +124,10 @@ int Set(HKEY key, const char* name, const char* type, const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0)) {
+    std::fputs(std::strcmp(argv[1], "--help") == 0 ? kUsage : kVersion, stdout);
+    return kDone;
+  }
   if (argc < 3) return Usage("missing command or key");
   const std::string command = argv[1];
   const auto keyName = ParseKeyName(argv[2]);

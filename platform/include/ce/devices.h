@@ -3,6 +3,10 @@
 //   capture:FILE  append a line per write: the millisecond counter, a space, the bytes as
 //                 upper-case hex pairs separated by spaces; flushed at each write
 //   tty:PATH      a host serial device, set up by the serial calls through termios
+//   raw:PATH      a host device file or FIFO (an ALSA raw MIDI device such as
+//                 /dev/snd/midiC1D0), written as it is with no serial set-up; the open
+//                 fails when the path is missing, cannot be written, or is a FIFO
+//                 without a reader
 //   synth         the built-in General MIDI sound module (the default): host audio, or the
 //                 WAV file synth.wav in the state folder when there is none
 //   synth:FILE    the sound module rendering in real time to the WAV file FILE
