@@ -17,6 +17,7 @@ struct Options {
   std::string script;                  // CE_SCRIPT text; should end with a quit
   bool autoMessageBoxes = false;       // answer every message box at once
   bool deviceName = true;              // store "DeviceName" = "COM1:" first
+  std::string program{};               // the program's host path; empty for the built melodeck
 };
 
 struct Result {
