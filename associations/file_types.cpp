@@ -26,17 +26,19 @@ std::optional<std::u16string> ProgramPath() {
 std::u16string OpenCommand(const std::u16string& program) { return u"\"" + program + u"\" %1"; }
 
 // Creates or opens HKEY_CLASSES_ROOT\`path`, sets its default value to `value` (REG_SZ,
-// terminator included) and closes it again.
-void WriteDefaultValue(const std::u16string& path, LPCWSTR keyClass, const std::u16string& value) {
+// terminator included) and closes it again. Answers whether the value was written.
+bool WriteDefaultValue(const std::u16string& path, LPCWSTR keyClass, const std::u16string& value) {
   std::u16string classText(keyClass);
   HKEY key = nullptr;
   DWORD disposition = 0;
   if (RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, classText.data(), 0, KEY_ALL_ACCESS, nullptr, &key,
                       &disposition) != ERROR_SUCCESS)
-    return;
+    return false;
   const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR));
-  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes);
+  const bool written =
+      RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes) == ERROR_SUCCESS;
   RegCloseKey(key);
+  return written;
 }
 
 // The default value of HKEY_CLASSES_ROOT\`path` when it is a text that fits; else none.
@@ -56,18 +58,20 @@ std::optional<std::u16string> ReadDefaultValue(const std::u16string& path) {
 
 }  // namespace
 
-void Write(const FileType& type) {
+bool Write(const FileType& type) {
   // A program path that is missing or cut short would start the wrong program.
   const std::optional<std::u16string> program = ProgramPath();
-  if (!program) return;
+  if (!program) return false;
   const std::u16string typeKey(type.typeKey);
   WCHAR icon[16] = {};
   wsprintfW(icon, u",-%d", type.icon);
 
-  WriteDefaultValue(type.extension, type.extension, typeKey);
-  WriteDefaultValue(typeKey, type.typeKey, type.description);
-  WriteDefaultValue(typeKey + u"\\DefaultIcon", u"DefaultIcon", *program + icon);
-  WriteDefaultValue(typeKey + u"\\Shell\\Open\\Command", u"Commnad", OpenCommand(*program));
+  // Every key is tried even after a failure, as the shell can use whatever was written.
+  bool written = WriteDefaultValue(type.extension, type.extension, typeKey);
+  written &= WriteDefaultValue(typeKey, type.typeKey, type.description);
+  written &= WriteDefaultValue(typeKey + u"\\DefaultIcon", u"DefaultIcon", *program + icon);
+  written &= WriteDefaultValue(typeKey + u"\\Shell\\Open\\Command", u"Commnad", OpenCommand(*program));
+  return written;
 }
 
 bool NamesThisProgram(const FileType& type) {

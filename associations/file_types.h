@@ -17,8 +17,9 @@ struct FileType {
 // Writes, for this program at P:
 //   extension = typeKey; typeKey = description; "typeKey\DefaultIcon" = "P,-icon";
 //   "typeKey\Shell\Open\Command" = "\"P\" %1".
-// Writes nothing when the program's path cannot be had whole. Registry failures are silent.
-void Write(const FileType& type);
+// Writes nothing when the program's path cannot be had whole. Answers whether every key
+// was written.
+bool Write(const FileType& type);
 
 // True when the extension leads to the type key and the type key's open command starts
 // this program, as Write leaves them.

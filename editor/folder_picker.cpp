@@ -22,7 +22,7 @@ constexpr int kClosedFolderIcon = 110;
 constexpr int kOpenFolderIcon = 111;
 constexpr int kClosedImage = 0;
 constexpr int kOpenImage = 1;
-// Longest folder path the scan lists and longest item text read back.
+// Longest item text read back.
 constexpr size_t kMaxFolderPath = MAX_PATH;
 
 // What the picker holds while it is open.
@@ -35,33 +35,73 @@ struct Picker {
   HIMAGELIST images = nullptr;
 };
 
-HTREEITEM InsertFolder(HWND tree, HTREEITEM parent, LPCWSTR name) {
+// Item parameters: whether the item's folder has been listed into the tree yet.
+constexpr LPARAM kUnlisted = 0;
+constexpr LPARAM kListed = 1;
+
+// The picker opens a folder only where that cannot lead back into the tree or into the
+// host's virtual file systems: a folder reached through a link, or one of those, is listed
+// without a button and never listed itself.
+bool MayOpen(const WIN32_FIND_DATAW& found) {
+  return !(found.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_SYSTEM));
+}
+
+HTREEITEM InsertFolder(HWND tree, HTREEITEM parent, LPCWSTR name, bool mayOpen) {
   TVINSERTSTRUCTW insert{};
   insert.hParent = parent;
   insert.hInsertAfter = TVI_LAST;
-  insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+  insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN | TVIF_PARAM;
   insert.item.pszText = const_cast<LPWSTR>(name);
   insert.item.iImage = kClosedImage;
   insert.item.iSelectedImage = kOpenImage;
+  insert.item.cChildren = mayOpen ? 1 : 0;
+  insert.item.lParam = kUnlisted;
   return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
-// Adds the folders directly in `path` under `item`, each followed at once by its own
-// folders, in the order the listing gives them.
-void ScanFolder(HWND tree, const std::u16string& path, HTREEITEM item) {
-  const std::u16string pattern = path + u"\\*.*";
+// The folder path an item stands for: each item's text from the root down, every text that
+// does not start with a backslash followed by one ("\" for the root, "\A\B\" below it).
+std::u16string PathOf(HWND tree, HTREEITEM item) {
+  std::u16string path;
+  while (item) {
+    WCHAR text[kMaxFolderPath + 1] = {};
+    TVITEMW query{};
+    query.mask = TVIF_TEXT;
+    query.hItem = item;
+    query.pszText = text;
+    query.cchTextMax = static_cast<int>(kMaxFolderPath + 1);
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
+    std::u16string part = text;
+    if (!part.starts_with(u'\\')) part += u'\\';
+    path = part + path;
+    item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(item)));
+  }
+  return path;
+}
+
+// Adds the folders directly in the item's folder under it, in the order the listing gives
+// them, the first time the item is opened; a folder without any loses its button. Only
+// one level is read, so the picker shows at once on any disk and each level as it opens.
+void ListFolder(HWND tree, HTREEITEM item) {
+  TVITEMW state{};
+  state.mask = TVIF_PARAM;
+  state.hItem = item;
+  if (!SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&state)) || state.lParam == kListed) return;
+  bool any = false;
   WIN32_FIND_DATAW found{};
-  HANDLE find = FindFirstFileW(pattern.c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-    found.cFileName[MAX_PATH - 1] = 0;
-    HTREEITEM child = InsertFolder(tree, item, found.cFileName);
-    const std::u16string childPath = path + u"\\" + found.cFileName;
-    // A path too long for the device is shown but not listed, which also ends any loop.
-    if (child && childPath.size() < kMaxFolderPath) ScanFolder(tree, childPath, child);
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
+  HANDLE find = FindFirstFileW((PathOf(tree, item) + u"*.*").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+      found.cFileName[MAX_PATH - 1] = 0;
+      any |= InsertFolder(tree, item, found.cFileName, MayOpen(found)) != nullptr;
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+  }
+  state.mask = TVIF_PARAM | TVIF_CHILDREN;
+  state.lParam = kListed;
+  state.cChildren = any ? 1 : 0;
+  SendMessageW(tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&state));
 }
 
 HICON LoadSmallIcon(HINSTANCE instance, int id) {
@@ -81,35 +121,17 @@ void OnInitDialog(Picker& picker, HWND dialog) {
 
   HWND tree = GetDlgItem(dialog, kTreeId);
   SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(picker.images));
-  HTREEITEM root = InsertFolder(tree, TVI_ROOT, u"\\");
-  ScanFolder(tree, u"", root);
+  HTREEITEM root = InsertFolder(tree, TVI_ROOT, u"\\", true);
+  ListFolder(tree, root);
   SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
   SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(root));
 }
 
-// The selected folder's path: each item's text from the root down, every text that does
-// not start with a backslash followed by one. Empty when nothing is selected.
-std::u16string SelectedPath(HWND tree) {
-  std::u16string path;
-  auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-  while (item) {
-    WCHAR text[kMaxFolderPath + 1] = {};
-    TVITEMW query{};
-    query.mask = TVIF_TEXT;
-    query.hItem = item;
-    query.pszText = text;
-    query.cchTextMax = static_cast<int>(kMaxFolderPath + 1);
-    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&query));
-    std::u16string part = text;
-    if (!part.starts_with(u'\\')) part += u'\\';
-    path = part + path;
-    item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(item)));
-  }
-  return path;
-}
-
 void OnOk(Picker& picker) {
-  const std::u16string path = SelectedPath(GetDlgItem(picker.dialog, kTreeId));
+  // With nothing selected the result stays empty.
+  HWND tree = GetDlgItem(picker.dialog, kTreeId);
+  const auto selected = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  const std::u16string path = PathOf(tree, selected);
   const size_t length = std::min(path.size(), kFolderResultChars - 1);
   path.copy(picker.result, length);
   picker.result[length] = 0;
@@ -118,13 +140,25 @@ void OnOk(Picker& picker) {
 
 constexpr Command<Picker> kCommands[] = {{IDOK, OnOk}};
 
+// The state dialog's procedure, and besides it the folders of an item read as it first opens.
+INT_PTR PickerProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NOTIFY && lParam) {
+    const auto* change = reinterpret_cast<const NMTREEVIEWW*>(lParam);
+    if (change->hdr.idFrom == kTreeId && change->hdr.code == TVN_ITEMEXPANDINGW && change->action == TVE_EXPAND)
+      ListFolder(change->hdr.hwndFrom, change->itemNew.hItem);
+    return FALSE;
+  }
+  return StateDialogProc<Picker, OnInitDialog, kCommands>(dialog, message, wParam, lParam);
+}
+
 }  // namespace
 
 int RunFolderPicker(HINSTANCE instance, WCHAR* result) {
   Picker picker;
   picker.instance = instance;
   picker.result = result;
-  const INT_PTR answer = RunStateDialog<Picker, OnInitDialog, kCommands>(instance, kPickerDialog, picker);
+  const INT_PTR answer = DialogBoxParamW(instance, MAKEINTRESOURCEW(kPickerDialog), nullptr, PickerProcedure,
+                                         reinterpret_cast<LPARAM>(&picker));
   // The icons and the image list outlive the tree view, which draws with them to the end.
   if (picker.closedIcon) DestroyIcon(picker.closedIcon);
   if (picker.openIcon) DestroyIcon(picker.openIcon);

@@ -1,5 +1,5 @@
-// The folder picker: dialog 106, the device's whole folder tree read when it opens, and
-// the chosen folder answered as an absolute path ending in a backslash.
+// The folder picker: dialog 106, the device's folder tree read one level at a time as its
+// folders open, and the chosen folder answered as an absolute path ending in a backslash.
 #pragma once
 #include <ce/types.h>
 

@@ -30,7 +30,8 @@ class FileHandle {
   HANDLE handle_;
 };
 
-// The text after the byte-order mark, up to a U+0000 or the last whole code unit.
+// The text after the byte-order mark, in whole code units. A U+0000 may end the text only
+// as its last unit: anything after one could not be shown, so such a file is refused.
 std::optional<std::u16string> ReadText(LPCWSTR path) {
   FileHandle file(CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.IsOpen()) return std::nullopt;
@@ -46,9 +47,11 @@ std::optional<std::u16string> ReadText(LPCWSTR path) {
   for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
     const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                                 static_cast<unsigned char>(bytes[i + 1]) << 8);
-    if (unit == 0) break;
     text.push_back(unit);
   }
+  const size_t end = text.find(u'\0');
+  if (end != std::u16string::npos && end + 1 != text.size()) return std::nullopt;
+  if (end != std::u16string::npos) text.pop_back();
   return text;
 }
 
@@ -68,11 +71,20 @@ std::string Utf16LeBytes(const Entries& entries) {
 
 bool Exists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// `path` followed by "." + tag + a number, for a name that nothing holds yet.
+// A name beside `path` for the temporary or the old file: "." + tag + a number after the
+// file's name, or in place of the name's last characters when appending could make the
+// path or the name too long for the device or the host (each character of a name of up
+// to kAppendableName takes at most three bytes on the host, leaving room for the ending).
 std::u16string NumberedName(const std::u16string& path, std::u16string_view tag, int number) {
-  std::u16string name = path + u"." + std::u16string(tag);
-  for (char c : std::to_string(number)) name.push_back(static_cast<char16_t>(c));
-  return name;
+  constexpr size_t kAppendableName = 80;
+  std::u16string ending = u"." + std::u16string(tag);
+  for (char c : std::to_string(number)) ending.push_back(static_cast<char16_t>(c));
+  const size_t nameStart = path.find_last_of(u"\\/") + 1;
+  const size_t nameLength = path.size() - nameStart;
+  if (path.size() + ending.size() < MAX_PATH && nameLength + ending.size() <= kAppendableName) return path + ending;
+  std::u16string stem = path.substr(0, nameStart + (nameLength > ending.size() ? nameLength - ending.size() : 0));
+  if (stem.size() > nameStart && stem.back() >= 0xD800 && stem.back() <= 0xDBFF) stem.pop_back();  // half a pair
+  return stem + ending;
 }
 
 // Creates a new file beside `path` and writes `bytes` to it, all of them, flushed to the
@@ -121,6 +133,11 @@ std::optional<Entries> ReadListFile(LPCWSTR path) {
     entries.push_back(text->substr(start, i - start));
     start = i + 2;
     ++i;
+  }
+  // Text after the last CR LF is a line of its own, so that a save keeps it.
+  if (start < text->size()) {
+    if (entries.size() == kMaxListLines) return std::nullopt;
+    entries.push_back(text->substr(start));
   }
   return entries;
 }

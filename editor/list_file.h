@@ -1,9 +1,10 @@
 // The editor's list files: its own reader, its writer and the path a save dialog's answer
 // stands for.
 //
-// A list file is FF FE followed by UTF-16LE text; every line ended by CR LF is one entry,
-// exactly as written; a U+0000 ends the text. The editor reads files of 4 to 500,001 bytes
-// holding at most 99 lines, and writes any number of lines.
+// A list file is FF FE followed by UTF-16LE text; every line is one entry, exactly as
+// written, whether or not CR LF ends it; a U+0000 may stand only at the very end. The
+// editor reads files of 4 to 500,001 bytes holding at most 99 lines, and writes any number
+// of lines.
 #pragma once
 #include <optional>
 #include <string>
@@ -19,10 +20,10 @@ inline constexpr DWORD kMinListBytes = 4;
 inline constexpr DWORD kMaxListBytes = 500001;
 inline constexpr size_t kMaxListLines = 99;
 
-// The entries of a list file, in file order; text after the last CR LF is left out.
-// Nothing (a refusal) when the file does not open, its size is out of bounds, it lacks
-// FF FE, or it holds more than 99 lines. A file without any CR LF gives no entries but is
-// not refused.
+// The entries of a list file, in file order, the text after the last CR LF being the last
+// entry. Nothing (a refusal) when the file does not open, its size is out of bounds, it
+// lacks FF FE, it holds more than 99 lines, or text follows a U+0000: a file is either
+// shown whole or not taken, so that a save never drops part of it.
 std::optional<Entries> ReadListFile(LPCWSTR path);
 
 // Writes FF FE and every entry followed by CR LF to a fresh file beside `path`, checks it

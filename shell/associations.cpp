@@ -7,8 +7,7 @@
 bool AssociateExtension(LPCWSTR extension, LPCWSTR description, int iconResource) {
   const std::u16string dotted = u"." + std::u16string(extension);
   const std::u16string typeKey = std::u16string(extension) + u"file";
-  associations::Write({dotted.c_str(), typeKey.c_str(), description, iconResource});
-  return true;
+  return associations::Write({dotted.c_str(), typeKey.c_str(), description, iconResource});
 }
 
 bool AssociatePlaylistFiles() { return AssociateExtension(u"dkq", u"演奏ﾘｽﾄﾌｧｲﾙ", 102); }

@@ -6,7 +6,8 @@
 // Writes, for extension E (no dot), description D and icon resource N of this program at P:
 //   ".E" = "Efile"; "Efile" = D; "Efile\DefaultIcon" = "P,-N";
 //   "Efile\Shell\Open\Command" = "\"P\" %1".
-// Registry failures are silent; the answer is always true.
+// Answers whether all four values were written; a program path that cannot be had whole
+// writes nothing.
 bool AssociateExtension(LPCWSTR extension, LPCWSTR description, int iconResource);
 
 // The playlist association that every start writes.

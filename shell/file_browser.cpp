@@ -50,11 +50,6 @@ std::u16string Utf16Decimal(uint64_t value) {
   return std::u16string(digits.begin(), digits.end());
 }
 
-bool IsFolder(const std::u16string& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 }  // namespace
 
 FileBrowserDialog::FileBrowserDialog() {
@@ -171,10 +166,11 @@ void FileBrowserDialog::OnOK() {
     return;
   }
   // A name for a folder that does not exist is ignored like any other missing name.
-  if (name.back() == u'\\' && IsFolder(*path)) Enter(name);
+  if (name.back() == u'\\') Enter(name);
 }
 
 void FileBrowserDialog::Enter(const std::u16string& name) {
+  if (!file_browser::MayEnter(folder_, name)) return;
   if (const auto folder = file_browser::Join(folder_, name, kFolderChars)) {
     folder_ = *folder;
     RefreshList();

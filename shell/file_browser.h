@@ -47,7 +47,8 @@ class FileBrowserDialog : public Dialog {
   void OnDestroy();
 
  private:
-  // Enters `name` (ending in "\") below the current folder, when the result fits.
+  // Enters `name` (ending in "\") below the current folder, when the browser may go into
+  // it (file_browser::MayEnter) and the result fits.
   void Enter(const std::u16string& name);
   // Ends the dialog with `path` as the answer, when it fits the result.
   void Choose(const std::u16string& path);

@@ -42,6 +42,17 @@ std::vector<Entry> ListFolder(std::u16string_view folder) {
   return entries;
 }
 
+bool MayEnter(std::u16string_view folder, std::u16string_view name) {
+  if (name.ends_with(u'\\')) name.remove_suffix(1);
+  const auto path = Join(folder, name, kPathChars);
+  if (!path || name.empty()) return false;
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileW(path->c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
+  return IsFolder(found) && !(found.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_SYSTEM));
+}
+
 bool ComesBefore(const Entry& a, const Entry& b) {
   if (a.kind != b.kind) return a.kind < b.kind;
   if (const int folded = _wcsicmp(a.name.c_str(), b.name.c_str()); folded != 0) return folded < 0;

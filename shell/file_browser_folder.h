@@ -32,6 +32,11 @@ std::vector<Entry> ListFolder(std::u16string_view folder);
 // case, then by the name as it is, so the order never depends on the search's order.
 bool ComesBefore(const Entry& a, const Entry& b);
 
+// Whether the browser goes into `name` ("Sub\" or "Sub") of `folder`: an existing folder
+// that is neither reached through a link (which may lead back to a folder above it) nor
+// one of the host's virtual file systems. Such folders are listed but never entered.
+bool MayEnter(std::u16string_view folder, std::u16string_view name);
+
 // "\Music\Old\" gives "\Music\"; the root stays the root.
 std::u16string ParentFolder(std::u16string_view folder);
 

@@ -135,10 +135,10 @@ void SettingsDialog::OnOK() {
   settingsKey.WriteDword(settings::kTop, top);
   settingsKey.WriteDword(settings::kShowStatus, IsChecked(basic, BasicSettingsPage::kShowStatus) ? 1 : 0);
 
-  // Unchecking the box leaves an association in place; only the flag follows it.
-  const bool associate = IsChecked(basic, BasicSettingsPage::kMidFile);
-  if (associate) AssociateSongFiles();
-  settingsKey.WriteDword(settings::kMidFile, associate ? 1 : 0);
+  // Unchecking the box leaves an association in place. The flag says the association
+  // stands only when this OK wrote it.
+  const bool associated = IsChecked(basic, BasicSettingsPage::kMidFile) && AssociateSongFiles();
+  settingsKey.WriteDword(settings::kMidFile, associated ? 1 : 0);
 
   const bool topMost = IsChecked(basic, BasicSettingsPage::kTopMost);
   settingsKey.WriteDword(settings::kSuspend, IsChecked(basic, BasicSettingsPage::kSuspend) ? 1 : 0);

@@ -2,10 +2,16 @@
 // without regard to case, as on the device; "*.*" matches every name. Entries come in
 // the host's readdir order. Names the device cannot hold (not valid UTF-8, holding a
 // backslash, or MAX_PATH characters or longer) are skipped, as are entries whose status
-// cannot be read, such as broken links.
+// cannot be read, such as broken links. An entry reached through a symbolic link carries
+// FILE_ATTRIBUTE_REPARSE_POINT, and a folder of the host's virtual file systems (its /proc,
+// /sys and /dev, or any mount of the proc or sysfs kind) FILE_ATTRIBUTE_SYSTEM, so that a
+// walk of the folder tree can keep out of loops and out of the kernel's own trees.
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 
 #include <cstring>
 #include <mutex>
@@ -51,9 +57,23 @@ FILETIME FileTimeOf(const struct timespec& time) {
   return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
+// Whether the folder `info` describes, at `hostPath` in a folder on device `parentDevice`,
+// belongs to one of the host's virtual file systems.
+bool IsVirtualFolder(const std::string& hostPath, const struct stat& info, dev_t parentDevice) {
+  if (hostPath == "/proc" || hostPath == "/sys" || hostPath == "/dev") return true;
+  if (info.st_dev == parentDevice) return false;  // not a mount point
+  struct statfs system;
+  if (statfs(hostPath.c_str(), &system) != 0) return false;
+  return system.f_type == PROC_SUPER_MAGIC || system.f_type == SYSFS_MAGIC;
+}
+
 class Search : public ce::kernel::Object {
  public:
-  Search(DIR* folder, std::u16string pattern) : folder_(folder), pattern_(std::move(pattern)) {}
+  Search(DIR* folder, std::string hostFolder, std::u16string pattern)
+      : folder_(folder), hostFolder_(hostFolder == "/" ? "" : std::move(hostFolder)), pattern_(std::move(pattern)) {
+    struct stat info;
+    if (fstat(dirfd(folder_), &info) == 0) device_ = info.st_dev;
+  }
   ~Search() override { closedir(folder_); }
   Search(const Search&) = delete;
   Search& operator=(const Search&) = delete;
@@ -66,10 +86,17 @@ class Search : public ce::kernel::Object {
       auto name = ce::text::StrictUtf16FromUtf8(entry->d_name);
       if (!name || name->size() >= MAX_PATH || name->find(u'\\') != std::u16string::npos) continue;
       if (!Matches(pattern_, ce::text::FoldCase(*name))) continue;
-      struct stat info;
+      struct stat info, link;
       if (fstatat(dirfd(folder_), entry->d_name, &info, 0) != 0) continue;
       data = {};
+      DWORD marks = 0;
+      if (fstatat(dirfd(folder_), entry->d_name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
+        marks |= FILE_ATTRIBUTE_REPARSE_POINT;
+      if (S_ISDIR(info.st_mode) && IsVirtualFolder(hostFolder_ + "/" + entry->d_name, info, device_))
+        marks |= FILE_ATTRIBUTE_SYSTEM;
+      // FILE_ATTRIBUTE_NORMAL stands only alone.
       data.dwFileAttributes = ce::files::AttributesFromStat(info);
+      if (marks) data.dwFileAttributes = (data.dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL) | marks;
       data.ftCreationTime = FileTimeOf(info.st_ctim);
       data.ftLastAccessTime = FileTimeOf(info.st_atim);
       data.ftLastWriteTime = FileTimeOf(info.st_mtim);
@@ -85,6 +112,8 @@ class Search : public ce::kernel::Object {
  private:
   std::mutex mutex_;
   DIR* folder_;
+  std::string hostFolder_;  // without a final "/"; empty for the host's root
+  dev_t device_ = 0;
   std::u16string pattern_;  // folded
 };
 
@@ -111,7 +140,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
     SetLastError(folder.empty() || errno == ENOENT ? ERROR_PATH_NOT_FOUND : ce::files::ErrorFromErrno(errno));
     return INVALID_HANDLE_VALUE;
   }
-  auto search = std::make_shared<Search>(listing, std::move(namePattern));
+  auto search = std::make_shared<Search>(listing, folder, std::move(namePattern));
   if (!search->Next(*data)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;

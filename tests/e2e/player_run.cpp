@@ -87,7 +87,7 @@ Running Start(const Options& options) {
   else
     unsetenv("CE_MESSAGEBOX");
 
-  std::vector<std::string> arguments{options.program.empty() ? MELODECK : options.program};
+  std::vector<std::string> arguments{options.program.empty() ? std::string(MELODECK) : options.program};
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
   running.pid = run_program::Start(std::move(arguments));
   return running;

@@ -56,7 +56,7 @@ TEST_F(EditorRun, FolderPickerAnswersTheRootOneAndTwoLevelsDownAndCancelAddsNoth
 
 TEST_F(EditorRun, OpensAndAppendsListsAndSavesThemBackToTheOpenedFile) {
   PutFile("\\lists\\one.dkq", ListBytes({"\\songs\\a.mid", "", " \\spaced.mid "}));
-  PutFile("\\lists\\two.dkq", ListBytes({"\\songs\\"}) + ListBytes({"dropped"}).substr(2, 14));
+  PutFile("\\lists\\two.dkq", ListBytes({"\\songs\\"}) + ListBytes({"last"}).substr(2, 8));  // no CR LF
   Script script;
   script.Tap(kOpen).Choose("\\lists\\one.dkq");
   script.Tap(kAppend).Choose("\\lists\\two.dkq");
@@ -67,7 +67,7 @@ TEST_F(EditorRun, OpensAndAppendsListsAndSavesThemBackToTheOpenedFile) {
   EXPECT_EQ(run.Captions(), (Strings{"Queuewright ver.1.02", "\\lists\\one.dkq"}));
   EXPECT_EQ(run.MessageBoxes(), Strings{"保存完了|リストファイルの保存が完了しました"});
   EXPECT_EQ(FileBytes("\\lists\\one.dkq"),
-            ListBytes({"\\songs\\a.mid", "", " \\spaced.mid ", "\\songs\\"}));
+            ListBytes({"\\songs\\a.mid", "", " \\spaced.mid ", "\\songs\\", "last"}));
 }
 
 TEST_F(EditorRun, NewAnsweredNoKeepsEverythingAndYesStartsAfresh) {

@@ -48,6 +48,12 @@ std::vector<std::string> Names(const std::string& folder) {
   return names;
 }
 
+std::u16string Repeat(std::u16string_view text, int times) {
+  std::u16string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
 // A well-formed list of exactly `size` bytes: one line of 'a's, CR LF, and an odd byte
 // when the size is odd.
 Bytes ListOfSize(size_t size) {
@@ -102,6 +108,30 @@ TEST(ListFileWriter, RefusesPathsItCannotWrite) {
   EXPECT_EQ(Names("refuse"), std::vector<std::string>{"folder.dkq"});
 }
 
+// Temporary and old names stay within the limits the target itself meets: the device's
+// path length and the host's name length.
+TEST(ListFileWriter, SavesAndReplacesTargetsOfTheLongestPaths) {
+  fs::create_directories(sandbox::HostPath("long"));
+  for (size_t length = 255; length < MAX_PATH; ++length) {
+    // "\long\<folder>\list1.dkq", and "\long\<name>" with a name that comes near the
+    // host's limit for a name.
+    const size_t folderChars = length - std::u16string_view(u"\\long\\\\list1.dkq").size();
+    const std::string folder = "long/" + std::string(folderChars, 'd');
+    fs::create_directories(sandbox::HostPath(folder));
+    const std::string names[] = {folder + "/list1.dkq", "long/" + std::string(length - std::u16string_view(u"\\long\\").size(), 'n')};
+    for (const auto& name : names) {
+      const auto path = sandbox::DevicePath(name);
+      ASSERT_EQ(path.size(), length) << name;
+      ASSERT_TRUE(editor::WriteListFile(path.c_str(), {u"\\first.mid"})) << length;
+      ASSERT_TRUE(editor::WriteListFile(path.c_str(), {u"\\second.mid"})) << length;
+      EXPECT_EQ(editor::ReadListFile(path.c_str()), Entries{u"\\second.mid"}) << length;
+    }
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"list1.dkq"});
+    fs::remove_all(sandbox::HostPath("long"));
+    fs::create_directories(sandbox::HostPath("long"));
+  }
+}
+
 TEST(ListFileReader, ReadsBackWhatTheWriterWroteUpTo99Entries) {
   Entries entries;
   for (int i = 0; i < 99; ++i) entries.push_back(u"\\songs\\" + std::u16string(i % 3 == 0 ? u" spaced " : u"") + u"曲.mid");
@@ -122,11 +152,16 @@ TEST(ListFileReader, FileShapes) {
     Bytes bytes;
     std::optional<Entries> expected;
   } cases[] = {
-      {"last line without CR LF is dropped", Unicode(u"\\a.mid\r\n\\b.mid"), Entries{u"\\a.mid"}},
+      {"last line without CR LF is an entry", Unicode(u"\\a.mid\r\n\\b.mid"), Entries{u"\\a.mid", u"\\b.mid"}},
+      {"text after a lone CR is an entry", Unicode(u"a\r\nb\r"), Entries{u"a", u"b\r"}},
       {"empty line is an empty entry", Unicode(u"\\a.mid\r\n\r\n\\b.mid\r\n"), Entries{u"\\a.mid", u"", u"\\b.mid"}},
       {"lone CR and LF stay in the entry", Unicode(u"a\rb\nc\r\n"), Entries{u"a\rb\nc"}},
-      {"a U+0000 ends the text", Unicode(std::u16string(u"a\r\nb\0\r\n", 6)), Entries{u"a"}},
-      {"no CR LF: no entries, not refused", Unicode(u"\\a.mid"), Entries{}},
+      {"text after a U+0000: refused", Unicode(std::u16string(u"a\r\nb\0\r\n", 6)), std::nullopt},
+      {"a U+0000 after a line: refused", Unicode(std::u16string(u"a\r\n\0b", 5)), std::nullopt},
+      {"a final U+0000 ends the text", Unicode(std::u16string(u"a\r\nb\0", 5)), Entries{u"a", u"b"}},
+      {"no CR LF: one entry", Unicode(u"\\a.mid"), Entries{u"\\a.mid"}},
+      {"only a U+0000: no entries, not refused", Unicode(std::u16string(u"\0", 1)), Entries{}},
+      {"99 lines and a last one without CR LF: refused", Unicode(Repeat(u"x\r\n", 99) + u"y"), std::nullopt},
       {"odd final byte belongs to no character", Unicode(u"a\r\n") + "\x0D", Entries{u"a"}},
       {"3 bytes: refused", Bytes("\xFF\xFE\x41", 3), std::nullopt},
       {"big-endian mark: refused", Bytes("\xFE\xFF\x00\x61\x00\x0D\x00\x0A", 8), std::nullopt},

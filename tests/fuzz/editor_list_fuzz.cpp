@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the editor's list reader; whatever it accepts must write back
 // and read again as the same entries. An empty list is written as the byte-order mark
-// alone, which is below the reader's smallest file and so is refused.
+// alone, which is below the reader's smallest file and so is refused; so is a list that
+// grew past the largest file by the CR LF its last line gains.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -41,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(entries->size() <= editor::kMaxListLines);
   Check(editor::WriteListFile(u"\\out.dkq", *entries));
   const auto again = editor::ReadListFile(u"\\out.dkq");
-  Check(again ? *again == *entries : entries->empty());
+  Check(again ? *again == *entries : entries->empty() || fs::file_size(root / "out.dkq") > editor::kMaxListBytes);
   return 0;
 }

@@ -1,9 +1,11 @@
-// Folder search: host order, patterns without regard to case, folders and sizes.
+// Folder search: host order, patterns without regard to case, folders and sizes, links and
+// the host's virtual folders.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <vector>
 
@@ -121,4 +123,33 @@ TEST_F(FindTest, SearchHandlesAreTheirOwnKind) {
   EXPECT_TRUE(FindClose(find));
   EXPECT_FALSE(FindNextFileW(find, &data));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+// Attributes of the names in a folder, by name.
+std::map<std::string, DWORD> AttributesIn(const char16_t* pattern) {
+  std::map<std::string, DWORD> found;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(pattern, &data);
+  if (find == INVALID_HANDLE_VALUE) return found;
+  do {
+    found[ce::Utf8FromUtf16(data.cFileName)] = data.dwFileAttributes;
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return found;
+}
+
+TEST_F(FindTest, LinksAndTheHostsVirtualFoldersAreMarked) {
+  fs::create_directory_symlink(root_ / "Music", root_ / "Music" / "Loop");
+  fs::create_symlink(root_ / "Music" / "b.mid", root_ / "Music" / "linked.mid");
+  auto music = AttributesIn(u"\\Music\\*");
+  EXPECT_EQ(music["Loop"], FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(music["linked.mid"], FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(music["Sub.mid"], FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(music["b.mid"], FILE_ATTRIBUTE_NORMAL);
+
+  setenv("CE_ROOT", "/", 1);
+  auto host = AttributesIn(u"\\*");
+  setenv("CE_ROOT", root_.c_str(), 1);
+  for (const char* name : {"proc", "sys", "dev"}) EXPECT_TRUE(host[name] & FILE_ATTRIBUTE_SYSTEM) << name;
+  for (const char* name : {"tmp", "usr", "etc"}) EXPECT_FALSE(host[name] & FILE_ATTRIBUTE_SYSTEM) << name;
 }

@@ -204,6 +204,42 @@ TEST_F(FileBrowserDialogTest, DoubleTapsAndTypedNamesWalkTheTree) {
             (std::vector<std::u16string>{kMusic + u"Old\\", kMusic, kMusic + u"Old\\", kMusic, kMusic, u"\\"}));
 }
 
+// A folder reached through a link may lead back above itself, and the host's virtual file
+// systems hold loops and endless files: both are listed but neither is entered, by a double
+// tap or by its typed name.
+TEST_F(FileBrowserDialogTest, LinkedAndVirtualFoldersAreListedButNotEntered) {
+  MakeFolder("root/Linked/Real");
+  std::filesystem::create_directory_symlink(sandbox::HostPath("root/Linked"), sandbox::HostPath("root/Linked/Loop"));
+  const std::u16string linked = sandbox::DevicePath("root/Linked/");
+  browser_.initialFolder = linked.c_str();
+  std::vector<std::u16string> rows, folders;
+  Run([&](HWND dialog) {
+    rows = Rows(dialog);
+    DoubleTap(dialog, u"Loop");
+    folders.push_back(Text(dialog, FileBrowserDialog::kFolderBox));
+    Open(dialog, u"Loop\\");
+    folders.push_back(Text(dialog, FileBrowserDialog::kFolderBox));
+    DoubleTap(dialog, u"Real");
+    folders.push_back(Text(dialog, FileBrowserDialog::kFolderBox));
+  });
+  EXPECT_EQ(rows, (std::vector<std::u16string>{u"0:上へ:", u"1:Loop:", u"1:Real:"}));
+  EXPECT_EQ(folders, (std::vector<std::u16string>{linked, linked, linked + u"Real\\"}));
+
+  const std::string sandboxRoot = getenv("CE_ROOT");
+  setenv("CE_ROOT", "/", 1);
+  browser_.initialFolder = u"\\";
+  std::vector<std::u16string> hostFolders;
+  Run([&](HWND dialog) {
+    for (const char16_t* name : {u"proc", u"sys", u"dev"}) {
+      EXPECT_GE(RowOf(dialog, name), 0);
+      DoubleTap(dialog, name);
+      hostFolders.push_back(Text(dialog, FileBrowserDialog::kFolderBox));
+    }
+  });
+  setenv("CE_ROOT", sandboxRoot.c_str(), 1);
+  EXPECT_EQ(hostFolders, (std::vector<std::u16string>{u"\\", u"\\", u"\\"}));
+}
+
 TEST_F(FileBrowserDialogTest, SelectingFillsTheNameBox) {
   browser_.initialFolder = kMusic.c_str();
   std::vector<std::u16string> names;
