@@ -1,7 +1,9 @@
-// Plays the sound module through the host's audio system. The stream pulls the samples; each
-// request is rendered in pieces so that every message sounds a fixed latency after it was
-// written, to FluidSynth's block.
+// Plays the sound module through the host's audio system, by SDL's audio device: its thread
+// asks for samples, and each request is rendered in pieces so that every message sounds a
+// fixed latency after it was written, to FluidSynth's block.
 #pragma once
+#include <SDL.h>
+
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -13,29 +15,31 @@ namespace ce::synth {
 
 class HostAudio {
  public:
-  // From a write to its sound, besides the host's own buffering.
-  static constexpr auto kLatency = std::chrono::milliseconds(25);
+  // How long before the earliest request for a frame its messages are written: room for the
+  // requests' own unevenness. A write sounds this much, and the host's buffering, later.
+  static constexpr auto kMargin = std::chrono::milliseconds(10);
 
-  // Starts the first audio system that opens: PulseAudio, ALSA, then SDL, and waits (a second
-  // at most) for the stream's first request, so that the first messages written keep their
-  // spacing. Null when none opens; failing systems print nothing.
+  // Opens the host's default audio output (SDL_AUDIODRIVER chooses the system) and waits, a
+  // second and a half at most, until the stream asks steadily and its clock is set, so that
+  // the first messages written keep their spacing. Null when no output opens; failing systems
+  // print nothing.
   static std::unique_ptr<HostAudio> Start(SoundModule& module);
   ~HostAudio();
   HostAudio(const HostAudio&) = delete;
   HostAudio& operator=(const HostAudio&) = delete;
 
  private:
-  explicit HostAudio(SoundModule& module) : module_(module), clock_(SoundModule::kSampleRate, kLatency) {}
-  static int Pull(void* self, int frames, int effects, float* effectBuffers[], int outputs, float* out[]);
-  void WaitForFirstRequest();
+  explicit HostAudio(SoundModule& module) : module_(module), clock_(SoundModule::kSampleRate, kMargin) {}
+  static void Pull(void* self, Uint8* stream, int bytes);
+  void WaitUntilSettled();
 
   SoundModule& module_;
-  StreamClock clock_;  // only the stream's thread uses it
-  fluid_audio_driver_t* driver_ = nullptr;
-  bool sdl_ = false;  // holds SDL's audio subsystem open
+  StreamClock clock_;    // only the stream's thread uses it
+  bool raised_ = false;  // the stream's thread has asked for real-time priority
+  SDL_AudioDeviceID device_ = 0;
   std::mutex mutex_;
-  std::condition_variable requested_;
-  bool started_ = false;
+  std::condition_variable settled_;
+  bool isSettled_ = false;
 };
 
 }  // namespace ce::synth

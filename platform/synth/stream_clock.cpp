@@ -1,17 +1,21 @@
 #include "synth/stream_clock.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ce::synth {
 namespace {
 
-// The lead is smoothed over about 64 requests, and taken as the stream's own after its first
-// second. A lead that strays by more than a quarter millisecond is brought back one frame a
-// request; one that jumps by more than 20 ms (the host suspended the stream) is taken at once.
-constexpr double kSmoothing = 1.0 / 64;
-constexpr double kSettleSeconds = 1.0;
-constexpr double kToleranceSeconds = 0.00025;
-constexpr double kJumpSeconds = 0.020;
+// The stream is taken as steady once it has asked without a jump for this long.
+constexpr auto kSettleTime = std::chrono::milliseconds(300);
+// A request later or earlier than this against the others is a stall or a new start.
+constexpr auto kJump = std::chrono::milliseconds(20);
+// Distances are smoothed over about 256 requests (three seconds of 512 frames), which evens out
+// the requests' unevenness; a stray beyond a millisecond is mended.
+constexpr double kSmoothing = 1.0 / 256;
+constexpr double kToleranceSeconds = 0.001;
+
+double Seconds(std::chrono::steady_clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
 }  // namespace
 
@@ -21,28 +25,48 @@ std::chrono::steady_clock::duration FramesTime(int64_t frames, int rate) {
   return std::chrono::duration_cast<std::chrono::steady_clock::duration>(whole + rest);
 }
 
+// `ready` is the origin that would put the end of this request exactly at `now`: the origin
+// must lie a margin before it for the request's messages to be written.
 StreamClock::Clock::time_point StreamClock::Next(Clock::time_point now, int frames) {
-  if (!origin_) origin_ = now - latency_;
-  const Clock::time_point first = *origin_ + FramesTime(frames_);
-  const Clock::time_point last = first + FramesTime(frames);
-  const double lead = std::chrono::duration<double>(now - last).count() * rate_;
-  lead_ = frames_ == 0 ? lead : lead_ + (lead - lead_) * kSmoothing;
   frames_ += frames;
+  const Clock::time_point ready = now - FramesTime(frames_);
+  if (settled_) {
+    Follow(ready);
+  } else {
+    Settle(now, ready);
+  }
+  return origin_ + FramesTime(frames_ - frames);
+}
 
-  if (!settledLead_) {
-    if (static_cast<double>(frames_) >= kSettleSeconds * rate_) settledLead_ = lead_;
-    return first;
+// The origin is the earliest request's, less the margin; a jump starts the settling again.
+void StreamClock::Settle(Clock::time_point now, Clock::time_point ready) {
+  if (!since_ || ready - earliest_ > kJump) {
+    since_ = now;
+    earliest_ = ready;
+    distance_ = 0;
   }
-  const double stray = lead_ - *settledLead_;
-  if (std::abs(stray) > kJumpSeconds * rate_) {
-    *origin_ += FramesTime(static_cast<int64_t>(std::llround(stray)));
-    lead_ = *settledLead_;
-  } else if (stray > kToleranceSeconds * rate_) {
-    *origin_ += FramesTime(1);
-  } else if (stray < -kToleranceSeconds * rate_) {
-    *origin_ -= FramesTime(1);
+  earliest_ = std::min(earliest_, ready);
+  origin_ = earliest_ - margin_;
+  distance_ += (Seconds(ready - earliest_) - distance_) * kSmoothing;
+  reference_ = distance_;
+  settled_ = now - *since_ >= kSettleTime;
+}
+
+// Keeps the smoothed distance of the requests from the origin where it settled.
+void StreamClock::Follow(Clock::time_point ready) {
+  distance_ += (Seconds(ready - earliest_) - distance_) * kSmoothing;
+  const double stray = distance_ - reference_;
+  Clock::duration move{};
+  if (std::abs(stray) > Seconds(kJump)) {
+    move = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(stray));
+  } else if (stray > kToleranceSeconds) {
+    move = FramesTime(1);
+  } else if (stray < -kToleranceSeconds) {
+    move = -FramesTime(1);
   }
-  return first;
+  earliest_ += move;
+  origin_ += move;
+  distance_ -= Seconds(move);
 }
 
 }  // namespace ce::synth
