@@ -36,11 +36,15 @@ class StreamClock {
   Clock::duration margin_;
   int64_t frames_ = 0;                       // frames handed out
   std::optional<Clock::time_point> since_;   // when the stream began asking steadily
-  Clock::time_point earliest_;               // the earliest `ready` since then
+  Clock::time_point first_;                  // the first `ready` since then
+  Clock::time_point earliest_;               // the earliest
+  double readySum_ = 0;                      // seconds of each `ready` after the first
+  int readyCount_ = 0;
   Clock::time_point origin_;                 // the write time of the stream's first frame
   bool settled_ = false;
   double distance_ = 0;   // smoothed seconds from `earliest_` to each request's `ready`
   double reference_ = 0;  // the distance when the stream settled
+  int jumped_ = 0;        // requests in a row that came more than a jump away
 };
 
 }  // namespace ce::synth
