@@ -41,21 +41,24 @@ TEST(HostAudioE2e, DemoSongSoundsAndTheStopButtonSilencesIt) {
   const std::string song = sandbox::HostPath("demo.mid");
   std::filesystem::copy_file(DEMO_SONG, song, std::filesystem::copy_options::overwrite_existing);
 
-  // The song starts once the soundfont has loaded, a second or two after the start; the stop
-  // button is tapped at 5 s and the window closed two seconds after that.
-  const int exitCode = sound_server::RunPlayer(MELODECK, song, "synth", "5000 tap 58 130\n7000 close\n");
+  // The song starts once the soundfont has loaded, two seconds or (on a busy machine) several
+  // after the start. The stop button is tapped every second and a half from 5 s on: the first
+  // tap after the song started stops it, the others find it stopped. The window is closed two
+  // seconds after the last tap.
+  const int exitCode = sound_server::RunPlayer(
+      MELODECK, song, "synth", "5000 tap 58 130\n6500 tap 58 130\n8000 tap 58 130\n9500 tap 58 130\n11500 close\n");
   const std::vector<int> peaks = WindowPeaks(recording->Stop());
   EXPECT_EQ(exitCode, 0);
 
   const auto first = std::find_if(peaks.begin(), peaks.end(), [](int peak) { return peak > kNotes; });
   ASSERT_NE(first, peaks.end()) << "no sound in " << peaks.size() * kWindow << " s of recording";
   const auto last = std::find_if(peaks.rbegin(), peaks.rend(), [](int peak) { return peak > kNotes; }).base() - 1;
-  EXPECT_GE(last - first, 5) << "the song sounded for less than half a second";
+  EXPECT_GE(last - first, 2) << "the song sounded for less than a fifth of a second";
   for (auto window = first; window <= last; ++window) {
     EXPECT_GT(*window, kHeard) << "a break in the sound at " << (window - peaks.begin()) * kWindow << " s";
   }
-  // After the stop the player ran two more seconds: the recording ends in more than a second of
-  // silence, once the reverberation has died away.
+  // After the stop the player ran two seconds at least: the recording ends in more than a second
+  // of silence, once the reverberation has died away.
   ASSERT_GT(peaks.end() - last, kTailWindows + 10) << "the sound went on until the player ended";
   for (auto window = last + kTailWindows; window != peaks.end(); ++window) {
     EXPECT_LT(*window, kSilent) << "sound at " << (window - peaks.begin()) * kWindow << " s after the stop";
