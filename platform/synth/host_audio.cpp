@@ -1,44 +1,78 @@
 #include "synth/host_audio.h"
 
 #include <alsa/asoundlib.h>
-#include <SDL.h>
-
-#include <string_view>
+#include <pthread.h>
+#include <sched.h>
 
 namespace ce::synth {
 namespace {
 
-// Two periods of 256 frames keep the delay from a write to sound near 12 ms.
-constexpr int kPeriodFrames = 256;
-constexpr int kPeriods = 2;
+// The stream asks for 2048 frames (46 ms) at a time: deep enough to ride out a busy machine.
+constexpr int kRequestFrames = 2048;
+constexpr int kBytesPerFrame = 4;  // two channels of 16 bits
+constexpr auto kMostStartWait = std::chrono::milliseconds(1500);
+constexpr int kRealTimePriority = 20;
 
 // ALSA reports a missing card on the console; library code stays quiet.
 void SilenceAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// The audio thread takes real-time priority where the system grants it, so that a busy
+// machine does not starve the stream; elsewhere it keeps the priority it has.
+void RaiseAudioThread() {
+  sched_param param{};
+  param.sched_priority = kRealTimePriority;
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+}
 
 }  // namespace
 
 std::unique_ptr<HostAudio> HostAudio::Start(SoundModule& module) {
   snd_lib_error_set_handler(SilenceAlsa);
-  fluid_settings_t* settings = module.settings();
-  fluid_settings_setint(settings, "audio.period-size", kPeriodFrames);
-  fluid_settings_setint(settings, "audio.periods", kPeriods);
-  fluid_settings_setstr(settings, "audio.sample-format", "16bits");
-  for (const char* system : {"pulseaudio", "alsa", "sdl2"}) {
-    // FluidSynth's SDL driver needs the application to hold SDL's audio subsystem.
-    const bool sdl = std::string_view(system) == "sdl2";
-    if (sdl && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) continue;
-    fluid_settings_setstr(settings, "audio.driver", system);
-    if (fluid_audio_driver_t* driver = new_fluid_audio_driver(settings, module.synth())) {
-      return std::unique_ptr<HostAudio>(new HostAudio(driver, sdl));
-    }
-    if (sdl) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+  std::unique_ptr<HostAudio> audio(new HostAudio(module));
+  SDL_AudioSpec wanted{};
+  wanted.freq = SoundModule::kSampleRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 2;
+  wanted.samples = kRequestFrames;
+  wanted.callback = Pull;
+  wanted.userdata = audio.get();
+  SDL_AudioSpec obtained{};
+  audio->device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);  // SDL converts to the device's format
+  if (audio->device_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
   }
-  return nullptr;
+  SDL_PauseAudioDevice(audio->device_, 0);
+  audio->WaitUntilSettled();
+  return audio;
 }
 
 HostAudio::~HostAudio() {
-  delete_fluid_audio_driver(driver_);
-  if (sdl_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void HostAudio::WaitUntilSettled() {
+  std::unique_lock lock(mutex_);
+  settled_.wait_for(lock, kMostStartWait, [this] { return isSettled_; });
+}
+
+// Runs on SDL's audio thread.
+void HostAudio::Pull(void* self, Uint8* stream, int bytes) {
+  auto& audio = *static_cast<HostAudio*>(self);
+  if (!audio.raised_) {
+    RaiseAudioThread();
+    audio.raised_ = true;
+  }
+  const auto now = SoundModule::Clock::now();
+  const int frames = bytes / kBytesPerFrame;
+  audio.module_.Render(reinterpret_cast<int16_t*>(stream), frames, audio.clock_.Next(now, frames));
+  if (audio.clock_.settled() && !audio.isSettled_) {
+    std::lock_guard lock(audio.mutex_);
+    audio.isSettled_ = true;
+    audio.settled_.notify_all();
+  }
 }
 
 }  // namespace ce::synth

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -107,8 +108,39 @@ void SoundModule::RealTime(uint8_t byte) {
   SetMasterVolume(16383);
 }
 
-void SoundModule::Render(int16_t* out, int frames) {
-  fluid_synth_write_s16(synth_, frames, out, 0, 2, out, 1, 2);
+void SoundModule::Render(int16_t* out, int frames, Clock::time_point firstFrame) {
+  RenderPieces(frames, firstFrame, [&](int offset, int count) {
+    fluid_synth_write_s16(synth_, count, out, 2 * offset, 2, out, 2 * offset + 1, 2);
+  });
+}
+
+void SoundModule::Render(float* left, float* right, int frames, Clock::time_point firstFrame) {
+  RenderPieces(frames, firstFrame, [&](int offset, int count) {
+    fluid_synth_write_float(synth_, count, left, offset, 1, right, offset, 1);
+  });
+}
+
+// FluidSynth renders whole blocks and applies a message from the next block it renders, so
+// the rendering stops at the block edge nearest each message's frame and plays the message
+// there. A message whose edge has passed plays at once.
+template <typename Write>
+void SoundModule::RenderPieces(int frames, Clock::time_point firstFrame, Write write) {
+  const int64_t first = rendered_;
+  const int64_t end = first + frames;
+  while (rendered_ < end) {
+    int64_t until = end;
+    if (const auto stamp = input_.OldestStamp()) {
+      const double offset = std::chrono::duration<double>(*stamp - firstFrame).count() * kSampleRate;
+      const double edge = std::round((static_cast<double>(first) + offset) / kBlockFrames) * kBlockFrames;
+      if (edge <= static_cast<double>(rendered_)) {
+        input_.PlayOldest(*this);
+        continue;
+      }
+      if (edge < static_cast<double>(end)) until = static_cast<int64_t>(edge);
+    }
+    write(static_cast<int>(rendered_ - first), static_cast<int>(until - rendered_));
+    rendered_ = until;
+  }
 }
 
 // The same square law as a channel's volume controller, so the knob and the song's volumes

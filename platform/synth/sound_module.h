@@ -1,6 +1,9 @@
 // The General MIDI tone generator: a FluidSynth synthesizer with a GM soundfont, taking whole
-// MIDI messages and rendering 16-bit stereo at 44.1 kHz.
+// MIDI messages and rendering stereo at 44.1 kHz. Each message is stamped with the moment it
+// was written and rendered at the frame that the renderer says stands for that moment, so the
+// spacing of messages in the sound is the spacing of their writes.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,6 +11,7 @@
 #include <fluidsynth.h>
 
 #include "midi_stream.h"
+#include "timed_messages.h"
 
 namespace ce::synth {
 
@@ -15,9 +19,13 @@ namespace ce::synth {
 // installed in the system's soundfont folders; empty when there is none.
 std::string FindSoundFont();
 
-class SoundModule final : public MidiSink {
+class SoundModule final : private MidiSink {
  public:
+  using Clock = TimedMessages::Clock;
   static constexpr int kSampleRate = 44100;
+  // FluidSynth starts a message's effect on a block of this many frames, so a message sounds
+  // at the block edge nearest its frame: within 32 frames (0.73 ms) of it.
+  static constexpr int kBlockFrames = 64;
 
   // Null when the soundfont does not load.
   static std::unique_ptr<SoundModule> Create(const std::string& soundFont);
@@ -25,28 +33,42 @@ class SoundModule final : public MidiSink {
   SoundModule(const SoundModule&) = delete;
   SoundModule& operator=(const SoundModule&) = delete;
 
+  // Where whole messages are written, from any thread; each is stamped as it arrives.
+  MidiSink& input() { return input_; }
+
+  // Renders frames of interleaved left/right samples into out (2 × frames values). A message
+  // written at `firstFrame` sounds at the first frame, one written a frame's time later at
+  // the second, and so on; messages written earlier than `firstFrame` and not yet played
+  // sound at once. Called by one thread at a time.
+  void Render(int16_t* out, int frames, Clock::time_point firstFrame);
+  // The same into separate left and right buffers.
+  void Render(float* left, float* right, int frames, Clock::time_point firstFrame);
+
+  // For a host audio driver.
+  fluid_settings_t* settings() const { return settings_; }
+
+ private:
+  SoundModule(fluid_settings_t* settings, fluid_synth_t* synth);
+  // Plays each held message at its frame, calling write(offset, count) for the frames
+  // between them.
+  template <typename Write>
+  void RenderPieces(int frames, Clock::time_point firstFrame, Write write);
+
+  // The messages as they are played, on the rendering thread.
   void ChannelMessage(uint8_t status, uint8_t d1, uint8_t d2) override;
   // Takes the universal master volume itself (FluidSynth does not) and hands every other
   // message to FluidSynth (GM System On, GS and XG resets, tuning).
   void SystemExclusive(std::span<const uint8_t> body) override;
   // System Reset returns to power-on state; clock and sensing bytes make no sound.
   void RealTime(uint8_t byte) override;
-
-  // Renders frames of interleaved left/right samples into out (2 × frames values).
-  void Render(int16_t* out, int frames);
-
-  // For a host audio driver that pulls the samples itself.
-  fluid_settings_t* settings() const { return settings_; }
-  fluid_synth_t* synth() const { return synth_; }
-
- private:
-  SoundModule(fluid_settings_t* settings, fluid_synth_t* synth);
   // value: the 14-bit master volume, 0 silent to 16383 full.
   void SetMasterVolume(unsigned value);
 
   fluid_settings_t* settings_;
   fluid_synth_t* synth_;
   float fullGain_;
+  TimedMessages input_;
+  int64_t rendered_ = 0;  // frames rendered since the start, which fixes FluidSynth's block edges
 };
 
 }  // namespace ce::synth

@@ -20,7 +20,7 @@ class SynthEndpoint final : public Endpoint {
   size_t Write(const uint8_t* bytes, size_t count) override {
     if (!bytes) return 0;
     std::lock_guard lock(mutex_);
-    parser_.Feed({bytes, count}, *module_);
+    parser_.Feed({bytes, count}, module_->input());
     return count;
   }
 

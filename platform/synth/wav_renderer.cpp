@@ -8,6 +8,8 @@
 #include <chrono>
 #include <limits>
 
+#include "synth/stream_clock.h"
+
 namespace ce::synth {
 namespace {
 
@@ -56,11 +58,13 @@ WavRenderer::~WavRenderer() {
   ::close(fd_);
 }
 
-void WavRenderer::Render(int frames) {
+void WavRenderer::Render(int frames) { Render(frames, SoundModule::Clock::now()); }
+
+void WavRenderer::Render(int frames, SoundModule::Clock::time_point firstFrame) {
   int16_t samples[kLargestBlock * kChannels];
-  while (frames > 0) {
+  for (; frames > 0; firstFrame += FramesTime(kLargestBlock, SoundModule::kSampleRate)) {
     const int block = std::min(frames, kLargestBlock);
-    module_->Render(samples, block);
+    module_->Render(samples, block, firstFrame);
     frames -= block;
     // Once the file has ended the synthesizer still keeps time.
     const uint32_t bytes = static_cast<uint32_t>(block) * kBytesPerFrame;
@@ -78,20 +82,23 @@ void WavRenderer::RunInRealTime() {
 }
 
 // Renders every frame whose time has come since the start, then sleeps for about a block.
-// A late wake-up is caught up at once, so the file keeps pace with the clock.
+// A late wake-up is caught up at once, so the file keeps pace with the clock. The frames
+// rendered stand for moments already past, so every message they hold has been written.
 void WavRenderer::RenderLoop() {
-  using Clock = std::chrono::steady_clock;
+  using Clock = SoundModule::Clock;
+  constexpr int kRate = SoundModule::kSampleRate;
   const Clock::time_point start = Clock::now();
-  const auto blockTime = std::chrono::microseconds(1'000'000LL * kRealTimeBlock / SoundModule::kSampleRate);
+  const Clock::time_point firstWrite = start - FramesTime(kLatencyFrames, kRate);
+  const auto blockTime = FramesTime(kRealTimeBlock, kRate);
   int64_t rendered = 0;
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-    const int64_t due = elapsed.count() * SoundModule::kSampleRate / 1'000'000;
+    const int64_t due = elapsed.count() * kRate / 1'000'000;
     lock.unlock();
     while (rendered < due) {
       const int block = static_cast<int>(std::min<int64_t>(due - rendered, kRealTimeBlock));
-      Render(block);
+      Render(block, firstWrite + FramesTime(rendered, kRate));
       rendered += block;
     }
     lock.lock();

@@ -21,14 +21,20 @@ class WavRenderer {
   WavRenderer(const WavRenderer&) = delete;
   WavRenderer& operator=(const WavRenderer&) = delete;
 
-  // Renders the next frames into the file; called by one thread at a time.
+  // From a write to its place in the file when rendering in real time.
+  static constexpr int kLatencyFrames = 128;
+
+  // Renders the next frames into the file, every message written so far sounding at the
+  // first of them; called by one thread at a time.
   void Render(int frames);
-  // Starts a thread that renders as time passes, so what is written sounds at once.
+  // Starts a thread that renders as time passes: the file's frame for the moment t holds
+  // what was written at t less the latency, to FluidSynth's block.
   void RunInRealTime();
 
  private:
   WavRenderer(std::shared_ptr<SoundModule> module, int fd);
   void RenderLoop();
+  void Render(int frames, SoundModule::Clock::time_point firstFrame);
   void WriteAt(uint64_t offset, const void* bytes, size_t count);
   void WriteHeader();
 

@@ -193,6 +193,44 @@ TEST_F(SynthRender, ResetMessagesRestoreTheChannel) {
   }
 }
 
+// Each message sounds as long after the first as it was written after it, to FluidSynth's
+// block of 64 frames: the rendering stops at the block edge nearest each message's frame. The
+// writes come at uneven moments, and the whole stretch is rendered in one call.
+TEST_F(SynthRender, NotesSoundAsFarApartAsTheyWereWritten) {
+  using Clock = SoundModule::Clock;
+  const Clock::time_point start = Clock::now();
+  std::vector<double> writtenFrames;  // of each write's middle, after the start
+  double writeSpread = 0;             // the longest write, in frames
+  for (const int gapMs : {0, 97, 113, 86, 131}) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));  // the writes' own timing
+    const Clock::time_point before = Clock::now();
+    Send({{0x99, 0x4C, 0x7F}});  // a wood block on the drum channel
+    const Clock::time_point after = Clock::now();
+    const auto frames = [&](Clock::time_point t) { return std::chrono::duration<double>(t - start).count() * kRate; };
+    writtenFrames.push_back((frames(before) + frames(after)) / 2);
+    writeSpread = std::max(writeSpread, frames(after) - frames(before));
+  }
+  // The first frame stands for a moment before the first write, so every message lies ahead.
+  std::vector<int16_t> samples(static_cast<size_t>(kRate) * 2);
+  module_->Render(samples.data(), kRate, start - std::chrono::milliseconds(10));
+
+  // An onset is the first sample above a quarter of the loudest, 60 ms after the one before.
+  const int16_t loudest = *std::max_element(samples.begin(), samples.end());
+  std::vector<size_t> onsets;
+  for (size_t frame = 0; frame < samples.size() / 2; ++frame) {
+    if (std::abs(samples[2 * frame]) > loudest / 4) {
+      onsets.push_back(frame);
+      frame += kRate * 60 / 1000;
+    }
+  }
+  ASSERT_EQ(onsets.size(), writtenFrames.size());
+  for (size_t i = 1; i < onsets.size(); ++i) {
+    const double heard = static_cast<double>(onsets[i] - onsets[0]);
+    const double written = writtenFrames[i] - writtenFrames[0];
+    EXPECT_NEAR(heard, written, SoundModule::kBlockFrames + writeSpread + 2) << "note " << i;
+  }
+}
+
 // Garbage on the line (cut and oversize system exclusive, stray data, noise) is survived, and
 // the module plays normally once it has been reset.
 TEST_F(SynthRender, MalformedStreamsLeaveTheModuleWorking) {

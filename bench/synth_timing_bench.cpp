@@ -1,0 +1,159 @@
+// The built-in sound module's timing as heard: melodeck plays a click track (a woodblock
+// every 125 ms over a quiet held organ note) to a private sound server's null sink, and the
+// sink's monitor is recorded. Each click's onset is found in the recording and compared with
+// the song's grid once the one constant latency (the median offset) is taken away; runs of
+// silence while the organ holds are gaps in the stream. FluidSynth's own player plays the
+// same file into the same sink in the same run for comparison, and melodeck renders it once
+// more into a WAV file (synth:FILE.wav) with no server.
+//   synth_timing_bench [--short]   --short plays 3 s instead of 12 and gives no verdict
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "sandbox.h"
+#include "smf_writer.h"
+#include "sound_server.h"
+#include "synth/sound_module.h"
+
+namespace {
+
+constexpr double kGridSeconds = 0.125;
+constexpr double kP99TargetMs = 1.0;
+constexpr double kGapSeconds = 0.001;      // this long at zero on both channels is a gap
+constexpr double kDeadSeconds = 0.060;     // after an onset, the click's own ringing
+constexpr double kThresholdShare = 0.25;   // of the loudest sample: a click, not the organ
+
+// Channel 10's hi wood block every 125 ms (120 ticks at 120 beats a minute), over an organ
+// note held on channel 1 from the start to past the last click.
+std::string ClickTrack(int clicks) {
+  smf::File file;
+  file.division = 480;
+  std::vector<smf::Event> organ{{0, "C0 10"}, {0, "B0 07 28"}, {0, "90 30 40"},
+                                {uint32_t(clicks) * 120 + 240, "80 30 00"}};
+  std::vector<smf::Event> woodblock;
+  for (int i = 0; i < clicks; ++i) {
+    woodblock.emplace_back(i == 0 ? 0 : 60, "99 4C 7F");
+    woodblock.emplace_back(60, "89 4C 00");
+  }
+  file.chunks = {smf::Track(organ), smf::Track(woodblock)};
+  const std::string path = sandbox::HostPath("clicks.mid");
+  smf::Save(path, smf::Build(file));
+  return path;
+}
+
+struct Figures {
+  size_t onsets = 0;
+  double p50 = 0, p99 = 0, max = 0;  // ms from the grid, the constant latency taken away
+  int gaps = 0;
+};
+
+// The louder channel's magnitude at each frame.
+std::vector<int> Magnitudes(const std::vector<int16_t>& samples) {
+  std::vector<int> frames(samples.size() / 2);
+  for (size_t i = 0; i < frames.size(); ++i) frames[i] = std::max(std::abs(samples[2 * i]), std::abs(samples[2 * i + 1]));
+  return frames;
+}
+
+double Percentile(std::vector<double> values, double share) {
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
+}
+
+Figures Measure(const std::vector<int16_t>& samples) {
+  Figures figures;
+  const std::vector<int> magnitude = Magnitudes(samples);
+  if (magnitude.empty()) return figures;
+  const int threshold = static_cast<int>(*std::max_element(magnitude.begin(), magnitude.end()) * kThresholdShare);
+  const auto dead = static_cast<size_t>(kDeadSeconds * sound_server::kRate);
+  std::vector<size_t> onsets;
+  for (size_t i = 0; i < magnitude.size(); ++i) {
+    if (magnitude[i] > threshold && threshold > 0) {
+      onsets.push_back(i);
+      i += dead;
+    }
+  }
+  figures.onsets = onsets.size();
+  if (onsets.empty()) return figures;
+
+  std::vector<double> offsets;  // ms from each click's place on the grid of the first
+  for (size_t i = 0; i < onsets.size(); ++i) {
+    offsets.push_back(1000.0 * static_cast<double>(onsets[i] - onsets[0]) / sound_server::kRate -
+                      1000.0 * kGridSeconds * static_cast<double>(i));
+  }
+  const double latency = Percentile(offsets, 0.5);
+  std::vector<double> errors;
+  for (const double offset : offsets) errors.push_back(std::abs(offset - latency));
+  figures.p50 = Percentile(errors, 0.5);
+  figures.p99 = Percentile(errors, 0.99);
+  figures.max = *std::max_element(errors.begin(), errors.end());
+
+  // The organ sounds from before the first click to after the last.
+  const auto gapFrames = static_cast<size_t>(kGapSeconds * sound_server::kRate);
+  size_t silent = 0;
+  for (size_t i = onsets.front(); i < std::min(magnitude.size(), onsets.back() + dead); ++i) {
+    silent = magnitude[i] == 0 ? silent + 1 : 0;
+    if (silent == gapFrames) ++figures.gaps;
+  }
+  return figures;
+}
+
+void Print(const char* what, const Figures& f, size_t clicks) {
+  std::printf("%-34s %3zu/%zu onsets  error p50 %.2f ms  p99 %.2f ms  max %.2f ms  gaps %d\n", what, f.onsets, clicks,
+              f.p50, f.p99, f.max, f.gaps);
+}
+
+bool Sound(const Figures& f, size_t clicks) { return f.onsets == clicks && f.p99 <= kP99TargetMs && f.gaps == 0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool brief = argc > 1 && std::strcmp(argv[1], "--short") == 0;
+  const int clicks = brief ? 24 : 96;
+  const std::string song = ClickTrack(clicks);
+  // Loading the soundfont takes the player a second or two before the song starts.
+  const std::string script = std::to_string(clicks * 125 + 5000) + " quit\n";
+  const std::string soundFont = ce::synth::FindSoundFont();
+
+  std::optional<Figures> host, peer;
+  {
+    std::string error;
+    const auto server = sound_server::Server::Start(error);
+    if (!server) {
+      std::printf("no sound server: %s\n", error.c_str());
+      return brief ? 0 : 1;
+    }
+    if (auto recording = sound_server::Recording::Start(*server)) {
+      sound_server::RunPlayer(MELODECK, song, "synth", script);
+      host = Measure(recording->Stop());
+    }
+    if (auto recording = sound_server::Recording::Start(*server)) {
+      const int pid = run_program::Start({"fluidsynth", "-a", "pulseaudio", "-n", "-i", "-q", soundFont, song});
+      run_program::Finish(pid, std::chrono::seconds(60));
+      peer = Measure(recording->Stop());
+    }
+  }
+  const std::string wav = sandbox::HostPath("clicks.wav");
+  sound_server::RunPlayer(MELODECK, song, "synth:" + wav, script);
+  const Figures file = Measure(sound_server::ReadWav(wav));
+
+  const auto total = static_cast<size_t>(clicks);
+  std::printf("click track: %d woodblock clicks 125 ms apart; target: every click found, p99 within %.1f ms, "
+              "no gap, p99 below FluidSynth's own player\n", clicks, kP99TargetMs);
+  if (host) Print("melodeck, host audio (PulseAudio)", *host, total);
+  if (peer) Print("fluidsynth -a pulseaudio", *peer, total);
+  Print("melodeck, synth:FILE.wav", file, total);
+  if (brief) return 0;
+
+  const bool hostMet = host && Sound(*host, total);
+  const bool beatsPeer = host && peer && host->p99 < peer->p99;
+  const bool fileMet = Sound(file, total);
+  std::printf("host audio: %s; better than FluidSynth's player: %s; WAV file: %s\n", hostMet ? "met" : "NOT met",
+              beatsPeer ? "met" : "NOT met", fileMet ? "met" : "NOT met");
+  return hostMet && beatsPeer && fileMet ? 0 : 1;
+}
