@@ -1,15 +1,18 @@
 // Plays a sparse five-minute song on the real clock: its last event must go out within
-// 2 ms of its due time, so song time does not drift from real time.
-//   drift_bench [seconds]
+// 2 ms of its due time counted from the start, and song time must drift from real time by
+// less than 2 ms either way between the first event and the last.
+//   drift_bench [--short] [seconds]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench_mode.h"
 #include "timed_playback.h"
 
 int main(int argc, char** argv) {
+  const char* secondsArgument = ReadBenchMode(argc, argv);
   PreferMemoryFolder();
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 300.0;
+  const double seconds = secondsArgument ? std::atof(secondsArgument) : ByMode(2.0, 300.0);
   const auto lastMs = static_cast<uint32_t>(seconds * 1000);
 
   // One tick a millisecond (division 500 at 500,000 microseconds a quarter); a note on or
@@ -31,14 +34,18 @@ int main(int argc, char** argv) {
 
   const PlaybackFigures figures = PlayOnRealClock(song, writes, seconds + 0.5);
   const bool complete = figures.lateMs.size() == writes.size();
-  const uint32_t last = complete ? figures.lateMs.back() : 0;
-  const uint32_t worst = figures.lateMs.empty() ? 0 : *std::max_element(figures.lateMs.begin(), figures.lateMs.end());
-  // Less than 2 ms late: stamped at most one counter value after its due one.
-  const bool met = complete && figures.mismatches == 0 && last < 2;
-
   std::printf("drift over %.0f s: %zu of %zu writes made, %zu wrong\n", seconds, figures.lateMs.size(),
               writes.size(), figures.mismatches);
-  std::printf("  last event late by less than %u ms (target 2 ms), worst less than %u ms: %s\n", last + 1,
-              worst + 1, Verdict(met));
-  return met ? 0 : 1;
+  if (figures.lateMs.empty()) return 1;
+  const int32_t first = figures.lateMs.front();
+  const int32_t last = figures.lateMs.back();
+  const int32_t drift = last - first;  // > 0: song time fell behind real time; < 0: ran ahead
+  // Within 2 ms: stamped at its due counter value or the one after, never before.
+  const bool lastMet = complete && last >= 0 && last < 2;
+  const bool driftMet = drift > -2 && drift < 2;
+  std::printf("  start latency: the first event %+d ms from its due time\n", first);
+  std::printf("  last event: %+d ms from its due time (target 0 or +1): %s\n", last, Verdict(lastMet));
+  std::printf("  drift from the first event to the last: %+d ms, %s (target under 2 ms either way): %s\n", drift,
+              drift > 0 ? "behind real time" : drift < 0 ? "ahead of real time" : "none", Verdict(driftMet));
+  return Outcome(lastMet && driftMet && figures.mismatches == 0);
 }

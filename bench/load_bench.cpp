@@ -9,13 +9,12 @@
 
 #include "engine/song.h"
 #include "playlist/playlist.h"
+#include "bench_mode.h"
 #include "sandbox.h"
 #include "smf_writer.h"
-#include "timed_playback.h"
 
 namespace {
 
-constexpr int kRuns = 31;
 constexpr size_t kTargetBytes = 1 << 20;
 
 // Sixteen tracks of notes with running status, about 1 MB in all.
@@ -35,19 +34,21 @@ smf::Bytes LargeSong() {
 
 template <class Work>
 double MedianMilliseconds(Work work) {
+  const int runs = ByMode(3, 31);
   std::vector<double> times;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < runs; ++run) {
     const auto start = std::chrono::steady_clock::now();
     work();
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
-  std::nth_element(times.begin(), times.begin() + kRuns / 2, times.end());
-  return times[kRuns / 2];
+  std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+  return times[static_cast<size_t>(runs / 2)];
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  ReadBenchMode(argc, argv);
   const smf::Bytes bytes = LargeSong();
   smf::Save(sandbox::HostPath("large.mid"), bytes);
   const std::u16string path = sandbox::DevicePath("large.mid");
@@ -69,5 +70,5 @@ int main() {
   const bool met = loaded && ratio <= 3.0;
   std::printf("loading a %zu-byte song: %.3f ms; reading it once: %.3f ms\n", bytes.size(), loadMs, readMs);
   std::printf("  load / read = %.2f (target <= 3): %s\n", ratio, Verdict(met));
-  return met ? 0 : 1;
+  return loaded ? Outcome(met) : 1;
 }

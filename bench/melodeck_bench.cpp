@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_mode.h"
 #include "player_run.h"
 #include "smf_writer.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 constexpr double kCpuTarget = 5.0;         // percent of one core
 constexpr double kFirstByteTarget = 300.0;  // ms
-constexpr int kPlaySeconds = 10;
 
 // Sixteen channels, a note on each every 60 ms for 20 s, with a title that scrolls.
 std::string DenseSong() {
@@ -50,24 +50,26 @@ uint32_t MonotonicMs() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  ReadBenchMode(argc, argv);
+  const int playSeconds = ByMode(2, 10);
   const std::string song = DenseSong();
   const double cpuBefore = ChildrenCpuSeconds();
   const uint32_t started = MonotonicMs();
-  const auto result = player_run::Run({{song}, std::to_string(kPlaySeconds * 1000) + " quit\n"});
+  const auto result = player_run::Run({{song}, std::to_string(playSeconds * 1000) + " quit\n"});
   const double cpu = ChildrenCpuSeconds() - cpuBefore;
   if (result.writes.empty()) {
     std::printf("melodeck wrote nothing\n");
     return 1;
   }
-  const double cpuPercent = 100.0 * cpu / kPlaySeconds;
+  const double cpuPercent = 100.0 * cpu / playSeconds;
   const double firstByte = static_cast<double>(result.writes.front().tick - started);
   const bool cpuMet = cpuPercent < kCpuTarget;
   const bool firstByteMet = firstByte < kFirstByteTarget;
   std::printf("melodeck playing a dense song: %.2f%% of one core over %d s (target < %.0f%%): %s\n", cpuPercent,
-              kPlaySeconds, kCpuTarget, cpuMet ? "met" : "NOT met");
+              playSeconds, kCpuTarget, Verdict(cpuMet));
   std::printf("start to first MIDI byte: %.0f ms (target < %.0f ms): %s\n", firstByte, kFirstByteTarget,
-              firstByteMet ? "met" : "NOT met");
+              Verdict(firstByteMet));
   std::printf("MIDI writes: %zu\n", result.writes.size());
-  return cpuMet && firstByteMet ? 0 : 1;
+  return Outcome(cpuMet && firstByteMet);
 }

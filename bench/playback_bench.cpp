@@ -1,6 +1,6 @@
 // Plays a dense song (16 channels, 3,000 events a second) for 20 s on the real clock to a
 // capture endpoint: the process's CPU time and each write's lateness.
-//   playback_bench [seconds]
+//   playback_bench [--short] [seconds]
 //
 // The song is written on a 5 ms grid, as music is on a grid of ticks: 15 events at every
 // grid point, each channel playing about once. A second song puts three events on every
@@ -8,11 +8,13 @@
 // must then wake every millisecond. Its figures are printed for comparison; the targets
 // are the grid song's. Last, a bare loop that only sleeps to every grid point shows how late
 // this machine itself wakes a sleeping thread, the floor under any sleeping sequencer.
+// Lateness counts from the moment playback was started, so the start's own delay is in it.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
+#include "bench_mode.h"
 #include "timed_playback.h"
 
 namespace {
@@ -69,30 +71,32 @@ Result Measure(const char* name, uint32_t gridMs, double seconds) {
   const PlaybackFigures figures = PlayOnRealClock(song, writes, seconds);
   const Result result{figures.cpuShareOfCore, ShareWithin(figures.lateMs, 1), ShareWithin(figures.lateMs, 2),
                       figures.lateMs.size(), figures.mismatches};
-  const uint32_t worst = figures.lateMs.empty() ? 0 : *std::max_element(figures.lateMs.begin(), figures.lateMs.end());
   std::printf("%s, %.0f s: %zu writes made, %zu wrong\n", name, seconds, result.made, result.mismatches);
   std::printf("  CPU: %.3f%% of one core\n", result.cpu * 100);
-  std::printf("  late by < 1 ms: %.3f%%, < 2 ms: %.3f%%, worst: less than %u ms\n", result.within1 * 100,
-              result.within2 * 100, worst + 1);
+  if (figures.lateMs.empty()) return result;
+  const auto [earliest, worst] = std::minmax_element(figures.lateMs.begin(), figures.lateMs.end());
+  std::printf("  start latency: the first write %+d ms from its due time\n", figures.lateMs.front());
+  std::printf("  late by < 1 ms: %.3f%%, < 2 ms: %.3f%%, worst: less than %d ms; early writes: %s\n",
+              result.within1 * 100, result.within2 * 100, *worst + 1, *earliest < 0 ? "SOME" : "none");
   return result;
 }
 
 // The machine's own wake-ups, for comparison: a bare loop that sleeps to every grid point
 // for `seconds`; answers how late each wake-up came, in whole milliseconds.
-std::vector<uint32_t> BareWakeLateness(uint32_t gridMs, double seconds) {
+std::vector<int32_t> BareWakeLateness(uint32_t gridMs, double seconds) {
   const auto now = [] {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
   };
-  std::vector<uint32_t> lateMs;
+  std::vector<int32_t> lateMs;
   const int64_t start = now();
   for (int64_t due = start + gridMs * 1'000'000LL; due < start + static_cast<int64_t>(seconds * 1e9);
        due += gridMs * 1'000'000LL) {
     const timespec until{static_cast<time_t>(due / 1'000'000'000), static_cast<long>(due % 1'000'000'000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
     }
-    lateMs.push_back(static_cast<uint32_t>((now() - due) / 1'000'000));
+    lateMs.push_back(static_cast<int32_t>((now() - due) / 1'000'000));
   }
   return lateMs;
 }
@@ -100,17 +104,19 @@ std::vector<uint32_t> BareWakeLateness(uint32_t gridMs, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* secondsArgument = ReadBenchMode(argc, argv);
   PreferMemoryFolder();
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
+  const double seconds = secondsArgument ? std::atof(secondsArgument) : ByMode(1.0, 20.0);
   const Result grid = Measure("dense song on a 5 ms grid", 5, seconds);
   const bool cpuMet = grid.cpu < 0.01;
   const bool latenessMet = grid.made > 0 && grid.within1 >= 0.99 && grid.within2 >= 0.999;
   std::printf("  targets: CPU < 1%%: %s; 99%% within 1 ms and 99.9%% within 2 ms: %s\n", Verdict(cpuMet),
               Verdict(latenessMet));
   Measure("worst case, three events every millisecond (no targets)", 1, seconds);
-  const std::vector<uint32_t> bare = BareWakeLateness(5, seconds);
+  const std::vector<int32_t> bare = BareWakeLateness(5, seconds);
   std::printf("this machine's own wake-ups, a bare sleep to every 5 ms for %.0f s: late by < 1 ms: %.3f%%, "
               "< 2 ms: %.3f%%\n",
               seconds, ShareWithin(bare, 1) * 100, ShareWithin(bare, 2) * 100);
-  return cpuMet && latenessMet && grid.mismatches == 0 ? 0 : 1;
+  if (grid.made == 0) return 1;
+  return Outcome(cpuMet && latenessMet && grid.mismatches == 0);
 }

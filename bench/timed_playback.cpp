@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "ce/threads.h"
 #include "engine/player.h"
 #include "playlist/playlist.h"
 #include "sandbox.h"
@@ -45,6 +46,7 @@ PlaybackFigures PlayOnRealClock(const smf::File& song, const std::vector<DueWrit
   PlayerDisplay display(window, panel);
   Player player(display, list, kMainPlayerPolicy);
   player.SetCurrentPath(sandbox::DevicePath("song.mid").c_str());
+  const DWORD startTick = GetTickCount();
   if (!player.StartPlayback()) std::abort();
   const int64_t cpuStart = Nanoseconds(CLOCK_PROCESS_CPUTIME_ID);
   const int64_t wallStart = Nanoseconds(CLOCK_MONOTONIC);
@@ -75,24 +77,18 @@ PlaybackFigures PlayOnRealClock(const smf::File& song, const std::vector<DueWrit
     }
     made.push_back({write.tick, &due});
   }
-  if (made.empty()) return figures;
-  // Counter values relative to the first stamp, so that the counter's wrap does no harm.
-  const uint32_t first = made.front().tick;
-  const auto since = [first](uint32_t tick) { return static_cast<int64_t>(static_cast<int32_t>(tick - first)); };
-  int64_t start = INT64_MAX;
-  for (const Made& m : made) start = std::min(start, since(m.tick) - m.due->step - 1);
   for (const Made& m : made) {
-    figures.lateMs.push_back(static_cast<uint32_t>(since(m.tick) - (start + m.due->step + 1)));
+    // Signed differences, so that the counter's wrap does no harm.
+    const auto sinceStart = static_cast<int32_t>(m.tick - startTick);
+    figures.lateMs.push_back(sinceStart - static_cast<int32_t>(m.due->step) - 1);
   }
   return figures;
 }
 
-double ShareWithin(const std::vector<uint32_t>& lateMs, uint32_t milliseconds) {
+double ShareWithin(const std::vector<int32_t>& lateMs, int32_t milliseconds) {
   if (lateMs.empty()) return 0;
-  const auto within = std::count_if(lateMs.begin(), lateMs.end(), [milliseconds](uint32_t late) {
-    return late < milliseconds;
+  const auto within = std::count_if(lateMs.begin(), lateMs.end(), [milliseconds](int32_t late) {
+    return late >= 0 && late < milliseconds;
   });
   return static_cast<double>(within) / static_cast<double>(lateMs.size());
 }
-
-const char* Verdict(bool met) { return met ? "yes" : "NO"; }

@@ -2,11 +2,12 @@
 // whose file lies in memory, and measures the processor time it costs and how late each
 // write went out.
 //
-// Each capture line carries the millisecond counter at its write. An event of song
-// millisecond m is due at the counter's boundary start + m + 1, when the pass that runs
-// step m can begin; a write stamped with that very counter value went out less than 1 ms
-// after it was due, one stamped a value later less than 2 ms after, and so on. The start is
-// recovered from the stamps: no write can be early, and the earliest are on time.
+// Each capture line carries the millisecond counter at its write. The counter is read just
+// before playback is started; an event of song millisecond m is due at that reading's
+// boundary + m + 1, when the pass that runs step m can begin at the earliest. A write
+// stamped with that very counter value went out less than 1 ms after it was due, one
+// stamped a value later less than 2 ms after, and so on; one stamped earlier was early. So
+// a slow start shows in every write, and a clock that runs fast shows as early writes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,7 +21,7 @@ struct DueWrite {
 };
 
 struct PlaybackFigures {
-  std::vector<uint32_t> lateMs;  // of each expected write made, in order: whole milliseconds late
+  std::vector<int32_t> lateMs;   // of each expected write made, in order: whole ms late (< 0: early)
   size_t mismatches = 0;         // writes whose bytes differ from the expected ones
   double cpuShareOfCore = 0;     // process CPU time while playing, per wall-clock time
 };
@@ -32,7 +33,5 @@ void PreferMemoryFolder();
 // sequencer makes them.
 PlaybackFigures PlayOnRealClock(const smf::File& song, const std::vector<DueWrite>& expected, double seconds);
 
-// The share of writes less than `milliseconds` late.
-double ShareWithin(const std::vector<uint32_t>& lateMs, uint32_t milliseconds);
-// "yes" or "NO".
-const char* Verdict(bool met);
+// The share of writes neither early nor `milliseconds` or more late.
+double ShareWithin(const std::vector<int32_t>& lateMs, int32_t milliseconds);

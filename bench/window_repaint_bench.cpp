@@ -2,6 +2,7 @@
 // the CPU the whole process spends (drawing, presenting, its threads), as a share of one
 // core. Without a display it runs itself again under `xvfb-run -a`; when neither works it
 // says it was skipped.
+//   window_repaint_bench [--short]
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,13 +12,13 @@
 #include <cstring>
 #include <thread>
 
+#include "bench_mode.h"
 #include "ce/gdi.h"
 #include "ce/threads.h"
 #include "ce/windows.h"
 
 namespace {
 
-constexpr int kFrames = 240;  // four seconds
 constexpr double kTargetPercent = 10.0;
 
 double CpuSeconds() {
@@ -44,12 +45,15 @@ void Pump() {
 
 }  // namespace
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+  ReadBenchMode(argc, argv);
+  const int frameCount = ByMode(30, 240);  // half a second, or four
   constexpr const char* kRelaunched = "WINDOW_REPAINT_BENCH_UNDER_XVFB";
   if (!HasDisplay()) {
     if (!std::getenv(kRelaunched)) {
       setenv(kRelaunched, "1", 1);
-      char* const command[] = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), argv[0], nullptr};
+      char* const command[] = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), argv[0],
+                               const_cast<char*>(ShortRun() ? "--short" : nullptr), nullptr};
       execvp("xvfb-run", command);
     }
     std::printf("window repaint: skipped (no display, and xvfb-run did not give one)\n");
@@ -89,7 +93,7 @@ int main(int, char** argv) {
   const double cpuBefore = CpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   const auto period = std::chrono::microseconds(16667);
-  for (int frame = 0; frame < kFrames; ++frame) {
+  for (int frame = 0; frame < frameCount; ++frame) {
     BitBlt(dc, 0, 0, 240, 177, frames[frame % 2], 0, 0, SRCCOPY);
     Pump();
     std::this_thread::sleep_until(start + period * (frame + 1));
@@ -98,14 +102,15 @@ int main(int, char** argv) {
   const double percent = 100.0 * (CpuSeconds() - cpuBefore) / wall;
   const DWORD presented = ce::PresentedFrames() - presentedBefore;
 
+  const bool met = percent < kTargetPercent && presented >= static_cast<DWORD>(frameCount * 9 / 10);
   std::printf("full repaint of a 240x177 window at 60 fps: %.1f%% of one core (target < %.0f%%), %lu of %d frames "
-              "presented\n",
-              percent, kTargetPercent, static_cast<unsigned long>(presented), kFrames);
+              "presented: %s\n",
+              percent, kTargetPercent, static_cast<unsigned long>(presented), frameCount, Verdict(met));
   for (int i = 0; i < 2; ++i) {
     DeleteDC(frames[i]);
     DeleteObject(bitmaps[i]);
   }
   ReleaseDC(window, dc);
   DestroyWindow(window);
-  return percent < kTargetPercent && presented >= kFrames * 9 / 10 ? 0 : 1;
+  return Outcome(met);
 }

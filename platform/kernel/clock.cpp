@@ -116,4 +116,9 @@ void UseRealClock() {
 
 bool VirtualClockActive() { return virtualActive.load(); }
 
+void WaitForVirtualClockWaiters(DWORD count) {
+  auto lock = kernel::LockKernel();
+  while (kernel::VirtualClockWaiters() < count) kernel::Block(lock);
+}
+
 }  // namespace ce

@@ -15,6 +15,7 @@ class Deadline {
  public:
   static Deadline After(DWORD milliseconds);
   bool OnRealClock() const { return kind_ == Kind::kReal; }
+  bool OnVirtualClock() const { return kind_ == Kind::kVirtual; }
   // Kernel lock held. A virtual deadline also passes when the test switches back to the
   // real clock, so nothing sleeps on a clock that no longer moves.
   bool Passed() const;

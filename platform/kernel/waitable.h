@@ -35,5 +35,7 @@ void Block(std::unique_lock<std::mutex>& lock);
 // Waits until one (or all) of the objects is ready or the deadline has passed; answers
 // WAIT_OBJECT_0 + index or WAIT_TIMEOUT. With no objects it only waits.
 DWORD Wait(std::span<const std::shared_ptr<Waitable>> objects, bool all, const Deadline& deadline);
+// Kernel lock held. Threads inside Wait with a deadline on the virtual clock.
+DWORD VirtualClockWaiters();
 
 }  // namespace ce::kernel

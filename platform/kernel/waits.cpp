@@ -19,6 +19,9 @@ std::condition_variable& KernelWake() {
 
 constexpr DWORD kMaximumWaitObjects = 64;
 
+// Kernel lock held to read or change.
+DWORD virtualClockWaiters = 0;
+
 // Kernel lock held. The index of the object that ends the wait, the count when all are
 // ready, or -1 while the wait goes on.
 int Satisfied(std::span<const std::shared_ptr<Waitable>> objects, const std::vector<uint64_t>& since, bool all,
@@ -67,6 +70,10 @@ DWORD Wait(std::span<const std::shared_ptr<Waitable>> objects, bool all, const D
     since.push_back(object->PulseCount());
     ++object->waiters;
   }
+  if (deadline.OnVirtualClock()) {
+    ++virtualClockWaiters;
+    Notify();
+  }
   DWORD result = WAIT_TIMEOUT;
   for (;;) {
     const int found = Satisfied(objects, since, all, thread);
@@ -84,8 +91,11 @@ DWORD Wait(std::span<const std::shared_ptr<Waitable>> objects, bool all, const D
     deadline.WaitOn(KernelWake(), lock);
   }
   for (const auto& object : objects) --object->waiters;
+  if (deadline.OnVirtualClock()) --virtualClockWaiters;
   return result;
 }
+
+DWORD VirtualClockWaiters() { return virtualClockWaiters; }
 
 }  // namespace ce::kernel
 

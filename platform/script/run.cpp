@@ -1,7 +1,8 @@
 // Running a script on a thread of its own. Each action waits for its time on the layer's
 // clock (so the virtual clock drives it too) and then acts through the same input paths as
 // the screen. `press` taps the centre of the child window (or caption button) whose text
-// matches, so the control reacts as it would to a person's tap.
+// matches, so the control reacts as it would to a person's tap. `quit` ends the message loop
+// of the thread that started the script, so the program leaves through its own end.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -25,6 +26,7 @@ const DWORD programStart = GetTickCount();
 struct Run {
   std::vector<Action> actions;
   DWORD start = 0;
+  DWORD owner = 0;  // the thread that started the script
   std::string name;
 };
 
@@ -112,9 +114,8 @@ void Perform(const Run& run, const Action& action) {
         Report(run.name, action.line, "close: no foreground window");
       return;
     case Kind::kQuit:
-      RunQuitFlushes();
-      std::fflush(nullptr);
-      std::_Exit(0);
+      if (!PostThreadMessageW(run.owner, WM_QUIT, 0, 0)) Report(run.name, action.line, "quit: the program has no message queue");
+      return;
   }
 }
 
@@ -154,6 +155,7 @@ HANDLE ce::StartScript(const std::string& text, DWORD startTick, const std::stri
   auto run = std::make_unique<ce::script::Run>();
   run->actions = ce::script::Parse(text, problems);
   run->start = startTick;
+  run->owner = GetCurrentThreadId();
   run->name = name;
   for (const auto& problem : problems) ce::script::Report(name, problem.line, problem.message + " (line skipped)");
   if (run->actions.empty()) return nullptr;

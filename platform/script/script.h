@@ -32,7 +32,4 @@ std::vector<Action> Parse(const std::string& text, std::vector<Problem>& problem
 // Runs CE_SCRIPT, once per process, counting from the program's start.
 void StartFromEnvironment();
 
-// Runs the flushes registered with AtQuit, newest first.
-void RunQuitFlushes();
-
 }  // namespace ce::script

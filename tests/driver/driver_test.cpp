@@ -2,6 +2,7 @@
 // card: binding and its failures, the start-up handshakes, the register protocol of writes.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <sstream>
@@ -351,15 +352,22 @@ TEST_F(DriverTest, OnlyTheBusyBitHoldsAByte) {
     ce::card::ForceStatusBits(status);
     std::atomic<DWORD> written = ~0u;
     std::thread writer([&] { written = driver_.write(open, "\x90", 1); });
+    const auto busyRead = [](const Access& a) { return !a.write && a.reg == 1 && (a.value & 0x40); };
     if (holds) {
-      std::this_thread::sleep_for(20ms);
+      // Held once the driver has seen the busy bit; released by clearing it.
+      while (std::ranges::none_of(ce::card::Accesses(), busyRead)) std::this_thread::yield();
       EXPECT_EQ(written, ~0u);
-      EXPECT_TRUE(DataWrites(ce::card::Accesses()).empty());
       ce::card::ForceStatusBits(0);
     }
     writer.join();
     EXPECT_EQ(written, 1u);
-    EXPECT_EQ(DataWrites(ce::card::Accesses()), std::vector<BYTE>{0x90});
+    const std::vector<Access> accesses = ce::card::Accesses();
+    EXPECT_EQ(DataWrites(accesses), std::vector<BYTE>{0x90});
+    // The byte went after a status read without the busy bit, and after a busy one if held.
+    const auto data = std::ranges::find_if(accesses, [](const Access& a) { return a.write && a.reg == 0; });
+    ASSERT_NE(data, accesses.begin());
+    EXPECT_EQ(*std::prev(data), (Access{false, 1, static_cast<BYTE>(std::prev(data)->value & ~0x40)}));
+    EXPECT_EQ(std::any_of(accesses.begin(), data, busyRead), holds);
   }
   ce::UseRealClock();
   driver_.close(open);
@@ -378,8 +386,9 @@ TEST_F(DriverTest, WriteGivesUpOnACardThatStaysBusy) {
   // Pulled out in the middle of a long write.
   const std::vector<BYTE> stream(3000, 0x55);
   std::atomic<DWORD> written = 0;
+  ce::card::ClearAccesses();
   std::thread writer([&] { written = driver_.write(open, stream.data(), static_cast<DWORD>(stream.size())); });
-  std::this_thread::sleep_for(50ms);
+  while (DataWrites(ce::card::Accesses()).size() < 16) std::this_thread::yield();
   ce::card::Pull();
   writer.join();
   EXPECT_LT(written, stream.size());
@@ -402,7 +411,7 @@ TEST_F(DriverTest, RefusedRequestsNameTheHandle) {
   EXPECT_EQ(boxes_.Texts(), (std::vector<std::u16string>{u"デバイスからのデータ読込に失敗しました",
                                                           u"シークエラー ハンドル=" + Hex(open),
                                                           u"I/Oエラー ハンドル=" + Hex(open)}));
-  EXPECT_EQ(buffer[0] & buffer[1] & buffer[2] & buffer[3], 0xAA);
+  EXPECT_EQ(std::vector<BYTE>(buffer, buffer + 4), std::vector<BYTE>(4, 0xAA));
   EXPECT_EQ(returned, 0xAAAAu);
 
   driver_.powerDown(device_);

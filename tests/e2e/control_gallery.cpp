@@ -4,7 +4,9 @@
 // It writes one line for every WM_COMMAND, WM_NOTIFY and WM_VSCROLL the dialog gets, the
 // answers of its message box and file dialog, and on OK the final state of every control,
 // to the file named by GALLERY_LOG (else to stdout). Whenever a window opens it also writes
-// "place NAME X Y" lines: screen points a script can tap (a control's centre, a row, a tab).
+// "place NAME X Y" lines: screen points a script can tap (a control's centre, a row, a tab,
+// the main window's close box). At its end it writes whether the screen put frames on a
+// display: "screen presented" or "screen headless".
 #include <ce/commandbar.h>
 #include <ce/commdlg.h>
 #include <ce/controls.h>
@@ -58,6 +60,20 @@ void Place(const std::string& name, HWND window, RECT r) {
   POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   ClientToScreen(window, &centre);
   Log("place " + name + " " + std::to_string(centre.x) + " " + std::to_string(centre.y));
+}
+
+// The close box of a captioned window: 16 pixels square, its right edge 2 pixels in from the
+// caption bar's, centred in the bar, which fills the frame's inside above the client area.
+void PlaceCloseBox(const std::string& name, HWND window) {
+  RECT frame, client;
+  GetWindowRect(window, &frame);
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  const LONG border = origin.x - frame.left;
+  const LONG barRight = origin.x + client.right;
+  Log("place " + name + " " + std::to_string(barRight - 2 - 8) + " " +
+      std::to_string((frame.top + border + origin.y) / 2));
 }
 
 void PlaceWindow(const std::string& name, HWND window) {
@@ -419,12 +435,14 @@ int WinMain(HINSTANCE self, HINSTANCE, LPWSTR, int) {
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
   windowClass.lpszClassName = u"GalleryMain";
   RegisterClassW(&windowClass);
-  CreateWindowExW(0, u"GalleryMain", u"見本", WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, 0, 240, 160, nullptr, nullptr,
-                  self, nullptr);
+  HWND main = CreateWindowExW(0, u"GalleryMain", u"見本", WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 0, 0, 240, 160,
+                              nullptr, nullptr, self, nullptr);
+  PlaceCloseBox("close", main);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0)) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  Log(ce::PresentedFrames() > 0 ? "screen presented" : "screen headless");
   return static_cast<int>(msg.wParam);
 }

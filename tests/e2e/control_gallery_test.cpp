@@ -1,6 +1,8 @@
 // The control gallery run for real: every control of its dialog driven by pen, then by keys,
 // a message box and a file dialog over the dialog over the main window answered by the
-// script, and a cancelled dialog; headless, then on the SDL screen under Xvfb.
+// script, and a cancelled dialog; headless, then on the SDL screen under Xvfb. Under Xvfb a
+// second run is checked at the X server: the window it shows, a click it delivers, and the
+// close box clicked there ending the gallery.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -102,22 +104,24 @@ class Script {
 
 constexpr int kOpens = 1200;
 
+// The "place NAME X Y" lines of a gallery's log.
+void ReadPlaces(const Lines& lines, Places& places) {
+  for (const std::string& line : lines) {
+    std::istringstream fields(line);
+    std::string word, name;
+    Point p;
+    if (fields >> word >> name >> p.x >> p.y && word == "place") places[name] = p;
+  }
+}
+
 // Where everything stands, as the gallery itself says on the screen in use: the bar from
 // a run that only starts, the dialog's controls from one that opens it.
 const Places& PlacesOn(Screen screen, int scale) {
   static std::map<std::pair<Screen, int>, Places> known;
   Places& places = known[{screen, scale}];
   if (!places.empty()) return places;
-  auto read = [&places](const Lines& lines) {
-    for (const std::string& line : lines) {
-      std::istringstream fields(line);
-      std::string word, name;
-      Point p;
-      if (fields >> word >> name >> p.x >> p.y && word == "place") places[name] = p;
-    }
-  };
-  read(RunGallery("1500 quit\n", screen, scale));
-  read(RunGallery(Script(places).Tap("bar.101", 2500).Finish(), screen, scale));
+  ReadPlaces(RunGallery("1500 quit\n", screen, scale), places);
+  ReadPlaces(RunGallery(Script(places).Tap("bar.101", 2500).Finish(), screen, scale), places);
   return places;
 }
 
@@ -228,18 +232,95 @@ TEST(ControlGallery, EveryControlWorksByPenAndKeysHeadless) {
 }
 
 TEST(ControlGallery, TheSameRunWorksOnTheSdlScreenUnderXvfb) {
-  if (system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  ASSERT_EQ(system("command -v xvfb-run >/dev/null 2>&1"), 0) << "xvfb-run is not installed (tools/install-deps)";
   constexpr int kScale = 3;
   const Places& at = PlacesOn(Screen::kXvfb, kScale);
-  if (at.find("1001") == at.end()) GTEST_SKIP() << "the gallery did not open under xvfb-run";
+  ASSERT_NE(at.find("1001"), at.end()) << "the gallery did not open under xvfb-run";
   const std::string shot = sandbox::HostPath("gallery-xvfb.png");
   int exitCode = -1;
   const Lines lines = RunGallery(FullScript(at, shot), Screen::kXvfb, kScale, &exitCode);
   EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(Has(lines, "screen presented")) << "the gallery fell back to the headless screen";
   CheckFullRun(lines);
   // The shot shows the dialog: the picture's sky beside the static text.
   const Point picture = at.at("1009");
   EXPECT_EQ(screenshot::Read(shot).At(picture.x - 10, picture.y - 10), RGB(0x7E, 0xC8, 0xF0));
+}
+
+// Under Xvfb, through the X server alone: the gallery's window is found on the server, with
+// its title, a click the server delivers at the command bar's check button reaches it, the
+// server's picture of the screen shows the window as the layer drew it (scaled), and a click
+// on its close box ends the gallery (status 0) without any script.
+TEST(ControlGallery, TheXServerShowsTheWindowAndDeliversItsClicks) {
+  ASSERT_EQ(system("command -v xvfb-run xdotool xwd >/dev/null 2>&1"), 0)
+      << "xvfb-run, xdotool or xwd is not installed (tools/install-deps)";
+  constexpr int kScale = 2;
+  const std::string log = sandbox::HostPath("gallery-x.log"), capture = sandbox::HostPath("gallery-x.xwd");
+  const std::string driver = sandbox::HostPath("gallery-x.sh");
+  std::remove(log.c_str());
+  std::remove(capture.c_str());
+  // Every wait is on a condition, given up after 30 s: a line in the gallery's log, or the
+  // gallery's window mapped on the server (xdotool --sync).
+  std::ofstream(driver) << R"sh(set -u
+gallery=$1 log=$2 capture=$3 scale=$4
+"$gallery" & pid=$!
+fail() { echo "$1" >&2; kill $pid; exit 1; }
+await() {
+  tries=0
+  until grep -q "$1" "$log" 2>/dev/null; do
+    tries=$((tries + 1)); [ $tries -lt 600 ] || fail "no \"$1\" in the log"; sleep 0.05
+  done
+}
+click() {
+  set -- $(grep "^place $1 " "$log" | tail -n 1 | cut -d' ' -f3,4)
+  xdotool mousemove --sync $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2)) click 1
+}
+await '^place close '
+window=$(timeout 30 xdotool search --sync --onlyvisible --pid $pid | head -n 1)
+[ -n "$window" ] || fail "no window of the gallery on the X server"
+[ "$(xdotool getwindowname "$window")" = 見本 ] || fail "the window is not titled 見本"
+click bar.103
+await '^main 103 checked 0$'
+xwd -root -silent -out "$capture" || fail "no capture"
+click close
+wait $pid
+)sh";
+  setenv("CE_ROOT", Device().c_str(), 1);
+  unsetenv("CE_SCRIPT");
+  unsetenv("CE_DISPLAY");
+  unsetenv("CE_MESSAGEBOX");
+  setenv("CE_SCALE", std::to_string(kScale).c_str(), 1);
+  setenv("GALLERY_LOG", log.c_str(), 1);
+  const std::string screen = "-screen 0 " + std::to_string(640 * kScale) + "x" + std::to_string(480 * kScale) + "x24";
+  const int exitCode = run_program::Finish(
+      run_program::Start({"xvfb-run", "-a", "-s", screen, "sh", driver, CONTROL_GALLERY, log, capture,
+                          std::to_string(kScale)}),
+      std::chrono::seconds(90));
+  EXPECT_EQ(exitCode, 0) << "the gallery ends by its close box with status 0";
+  const Lines lines = run_program::Lines(log);
+  EXPECT_TRUE(InOrder(lines, {"main 103 checked 0", "screen presented"}));
+
+  // The server's picture: the caption bar's blue left of the close box, the close box's
+  // grey, and the main window's grey client area below the command bar, each a block of
+  // kScale x kScale screen pixels for one of the layer's.
+  const screenshot::Shot server = screenshot::ReadXwd(capture);
+  ASSERT_FALSE(server.Empty()) << capture;
+  Places places;
+  ReadPlaces(lines, places);
+  ASSERT_EQ(places.count("close"), 1u);
+  const Point close = places["close"];
+  const struct {
+    Point at;
+    COLORREF colour;
+  } expected[] = {{{close.x - 20, close.y}, RGB(0, 0, 128)},
+                  {{close.x - 6, close.y - 6}, RGB(192, 192, 192)},
+                  {{120, 140}, RGB(192, 192, 192)}};
+  for (const auto& e : expected) {
+    for (int dy = 0; dy < kScale; ++dy) {
+      for (int dx = 0; dx < kScale; ++dx)
+        EXPECT_EQ(server.At(e.at.x * kScale + dx, e.at.y * kScale + dy), e.colour) << e.at.x << "," << e.at.y;
+    }
+  }
 }
 
 }  // namespace

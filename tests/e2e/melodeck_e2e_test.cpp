@@ -2,10 +2,8 @@
 // in the capture of COM1:, seen in the event log.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "player_run.h"
 #include "smf_writer.h"
@@ -126,10 +124,33 @@ TEST(MelodeckE2e, SingleSongEndsOrRepeats) {
   }
 }
 
+// The exit button, as a person ends the player: the sound stops on every channel, the
+// window's place is stored, and the program ends by itself with status 0 (no script quit).
+TEST(MelodeckE2e, ExitButtonStopsTheSoundStoresThePlaceAndEnds) {
+  player_run::ClearRegistry();
+  const std::string song = Song("exit.mid", 64, 20, 240, 200);
+  const auto result = player_run::Run({{song}, "800 tap 224 164\n"});
+  EXPECT_EQ(result.exitCode, 0);
+  const auto notes = Find(result, "90 40 64");
+  ASSERT_FALSE(notes.empty());
+  EXPECT_LT(notes.size(), 20u) << "stopped before the song's end";
+  // All sound off, then reset controllers and full expression, on each channel.
+  for (int channel = 0; channel < 16; ++channel) {
+    for (const char* data : {" 78 00", " 79 00", " 0B 7F"}) {
+      const std::string line = std::string("B") + "0123456789ABCDEF"[channel] + data;
+      const auto found = Find(result, line);
+      ASSERT_EQ(found.size(), 1u) << line;
+      EXPECT_GT(found[0], notes.back()) << line;
+    }
+  }
+  EXPECT_EQ(player_run::StoredNumber(u"Left"), 0);
+  EXPECT_EQ(player_run::StoredNumber(u"Top"), 0);
+}
+
 TEST(MelodeckE2e, SecondInstanceIsRefused) {
   const std::string song = Song("first.mid", 69, 20, 240, 200);
   auto first = player_run::Start({{song}, "2500 quit\n"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  player_run::WaitForFirstWindow(first);
   player_run::Options second{{}, "3000 quit\n"};
   second.autoMessageBoxes = true;
   const auto refused = player_run::Run(second);

@@ -1,6 +1,7 @@
 // melodeck end to end, seen on the screen: screenshots while a song plays show the lit
-// buttons, the readouts, the meters and the scrolling title where the layouts put them,
-// compared with the player's own skin and glyph strip.
+// buttons, the readouts, the meters and the scrolling title, compared with the player's own
+// skin and glyph strip. The display's places are written out here as the skin's face has
+// them, not taken from the layout tables, so a wrong table entry fails.
 #include <gtest/gtest.h>
 
 #include <ce/platform.h>
@@ -19,6 +20,14 @@ namespace {
 using screenshot::Shot;
 
 constexpr COLORREF kLcd = RGB(0x00, 0x01, 0x67);  // the display's background
+
+// Places on the skin's face (the main window's client pixels).
+constexpr int kReadoutX[] = {189, 193, 197};  // the readout column's glyphs, 3 x 5 each
+constexpr int kChannelNumberY = 36, kVolumeY = 43, kTempoY = 75, kTimebaseY = 81, kDeviceY = 88;
+constexpr int kGlyphWidth = 3, kGlyphHeight = 5;
+constexpr int MeterX(int channel) { return 32 + 8 * channel; }  // 7 wide
+constexpr int kMeterWidth = 7, kMeterBottomRow = 86;
+constexpr int kBandLeft = 31, kBandRight = 211, kBandTop = 18, kBandBottom = 34;  // right and bottom outside
 
 // A bitmap of the player's resources in a memory DC, for reading its pixels.
 class Picture {
@@ -51,7 +60,7 @@ bool SameBlock(const Shot& shot, int x, int y, const Picture& picture, int px, i
 // The readout at row y shows the glyphs k, from its left.
 bool Reads(const Shot& shot, const Picture& glyphs, int y, const std::vector<int>& k) {
   for (size_t i = 0; i < k.size(); ++i) {
-    if (!SameBlock(shot, lcd::kReadoutX[i], y, glyphs, lcd::kGlyphWidth * k[i], 0, lcd::kGlyphWidth, lcd::kGlyphHeight))
+    if (!SameBlock(shot, kReadoutX[i], y, glyphs, kGlyphWidth * k[i], 0, kGlyphWidth, kGlyphHeight))
       return false;
   }
   return true;
@@ -60,8 +69,8 @@ bool Reads(const Shot& shot, const Picture& glyphs, int y, const std::vector<int
 // Pixels of the text band that are not the display's background.
 int BandInk(const Shot& shot) {
   int ink = 0;
-  for (int y = lcd::kBandTop; y < lcd::kBandTop + lcd::kBandHeight; ++y)
-    for (int x = lcd::kBandLeft; x < lcd::kBandRight; ++x) ink += shot.At(x, y) != kLcd;
+  for (int y = kBandTop; y < kBandBottom; ++y)
+    for (int x = kBandLeft; x < kBandRight; ++x) ink += shot.At(x, y) != kLcd;
   return ink;
 }
 
@@ -103,20 +112,19 @@ TEST(MelodeckPixelsE2e, PlayingShowsLitButtonsReadoutsMetersAndTheTitle) {
 
   // Channel 1's volume, the tempo and the timebase, and the device code's letters; then
   // channel 2's number and volume.
-  EXPECT_TRUE(Reads(shot, glyphs, lcd::kChannelValueY[0], {1, 0, 0}));
-  EXPECT_TRUE(Reads(shot, glyphs, lcd::kTempoY, {1, 2, 0}));
-  EXPECT_TRUE(Reads(shot, glyphs, lcd::kTimebaseY, {4, 8, 0}));
+  EXPECT_TRUE(Reads(shot, glyphs, kVolumeY, {1, 0, 0}));
+  EXPECT_TRUE(Reads(shot, glyphs, kTempoY, {1, 2, 0}));
+  EXPECT_TRUE(Reads(shot, glyphs, kTimebaseY, {4, 8, 0}));
   for (size_t i = 0; i < 3; ++i) {
     const POINT letter = lcd::kDeviceFamilies[0].letters[i];
-    EXPECT_TRUE(SameBlock(shot, lcd::kReadoutX[i], lcd::kDeviceY, skin, letter.x, letter.y, 3, 5)) << i;
+    EXPECT_TRUE(SameBlock(shot, kReadoutX[i], kDeviceY, skin, letter.x, letter.y, 3, 5)) << i;
   }
-  EXPECT_TRUE(Reads(later, glyphs, lcd::kChannelNumberY, {lcd::kUnlit, 2}));
-  EXPECT_TRUE(Reads(later, glyphs, lcd::kChannelValueY[0], {lcd::kUnlit, 5, 0}));
+  EXPECT_TRUE(Reads(later, glyphs, kChannelNumberY, {lcd::kUnlit, 2}));
+  EXPECT_TRUE(Reads(later, glyphs, kVolumeY, {lcd::kUnlit, 5, 0}));
 
-  // Channel 1's meter stands on its floor in the strip's colours; channel 16's is empty.
-  const int floor = lcd::kMeterFloor - 1;
-  EXPECT_TRUE(SameBlock(shot, lcd::MeterX(0), floor, skin, lcd::kStripX, lcd::kStripFloor - 1, lcd::kMeterWidth, 1));
-  for (int x = lcd::MeterX(15); x < lcd::MeterX(15) + lcd::kMeterWidth; ++x) EXPECT_EQ(shot.At(x, floor), kLcd);
+  // Channel 1's meter stands on its bottom row in the strip's colours; channel 16's is empty.
+  EXPECT_TRUE(SameBlock(shot, MeterX(0), kMeterBottomRow, skin, lcd::kStripX, lcd::kStripFloor - 1, kMeterWidth, 1));
+  for (int x = MeterX(15); x < MeterX(15) + kMeterWidth; ++x) EXPECT_EQ(shot.At(x, kMeterBottomRow), kLcd);
 
   // The song's title shows in the band, and scrolls.
   const auto titles = player_run::Events(result, "title");
@@ -125,8 +133,8 @@ TEST(MelodeckPixelsE2e, PlayingShowsLitButtonsReadoutsMetersAndTheTitle) {
   EXPECT_GT(BandInk(shot), 30);
   EXPECT_GT(BandInk(later), 30);
   bool scrolled = false;
-  for (int y = lcd::kBandTop; y < lcd::kBandTop + lcd::kBandHeight && !scrolled; ++y)
-    for (int x = lcd::kBandLeft; x < lcd::kBandRight && !scrolled; ++x) scrolled = shot.At(x, y) != later.At(x, y);
+  for (int y = kBandTop; y < kBandBottom && !scrolled; ++y)
+    for (int x = kBandLeft; x < kBandRight && !scrolled; ++x) scrolled = shot.At(x, y) != later.At(x, y);
   EXPECT_TRUE(scrolled);
 }
 

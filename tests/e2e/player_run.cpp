@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 #include <utility>
 
 #include "run_program.h"
@@ -91,6 +92,10 @@ Running Start(const Options& options) {
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
   running.pid = run_program::Start(std::move(arguments));
   return running;
+}
+
+void WaitForFirstWindow(const Running& running) {
+  while (run_program::Lines(running.events).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 Result Finish(const Running& running) {

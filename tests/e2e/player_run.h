@@ -37,6 +37,9 @@ struct Running {
   std::string capture, events;
 };
 Running Start(const Options& options);
+// Waits until the started program has made its first window (its event log has a line),
+// and so holds the running-instance mutex.
+void WaitForFirstWindow(const Running& running);
 Result Finish(const Running& running);
 
 void ClearRegistry();

@@ -2,6 +2,9 @@
 // paths, the bytes it saves and the two mends of its saving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "editor_run.h"
 #include "screenshot.h"
 
@@ -106,13 +109,20 @@ TEST_F(EditorRun, HorizontalExtentOnlyGrows) {
   script.Tap(kNew).Press("はい").Shot(shot + "3.png");
   ASSERT_EQ(RunEditor(script.Finish()).exitCode, 0);
 
-  auto pixel = [&](const std::string& file) { return screenshot::Read(shot + file).At(kListBottom.x, kListBottom.y); };
+  // The scroll bar's row across most of the list: its thumb's size and place give the extent.
+  auto bar = [&](const std::string& file) {
+    const screenshot::Shot picture = screenshot::Read(shot + file);
+    std::vector<COLORREF> row;
+    for (int x = kListBottom.x - 90; x < kListBottom.x + 80; ++x) row.push_back(picture.At(x, kListBottom.y));
+    return row;
+  };
   constexpr COLORREF kWhite = RGB(255, 255, 255);
-  EXPECT_EQ(pixel("0.png"), kWhite);
-  for (const char* after : {"1.png", "2.png", "3.png"}) {
-    EXPECT_NE(pixel(after), kWhite) << after;
-    EXPECT_NE(pixel(after), CLR_INVALID) << after;
-  }
+  const std::vector<COLORREF> before = bar("0.png"), widened = bar("1.png");
+  EXPECT_EQ(before, std::vector<COLORREF>(before.size(), kWhite)) << "no scroll bar before the wide entry";
+  EXPECT_EQ(std::ranges::count(widened, CLR_INVALID), 0);
+  EXPECT_LT(std::ranges::count(widened, widened.front()), static_cast<ptrdiff_t>(widened.size()))
+      << "a thumb shows on the track";
+  for (const char* after : {"2.png", "3.png"}) EXPECT_EQ(bar(after), widened) << after << ": the same extent";
 }
 
 TEST_F(EditorRun, RemoveWithoutSelectionDeletesNothingEmptyingDisablesAppendAndCloseAsksNothing) {

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "ce/files.h"
 #include "ce/threads.h"
@@ -16,8 +14,8 @@ class KernelClock : public testing::Test {
   void TearDown() override { ce::UseRealClock(); }
 };
 
-// Gives a started thread real time to reach its Sleep or wait.
-void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+// Waits until a started thread is in its Sleep or wait on the virtual clock.
+void Settle() { ce::WaitForVirtualClockWaiters(1); }
 
 struct Sleeper {
   DWORD milliseconds;
@@ -40,8 +38,7 @@ TEST_F(KernelClock, VirtualClockDrivesSleepAcrossTheWrap) {
   HANDLE thread = CreateThread(nullptr, 0, Sleeper::Run, &sleeper, 0, nullptr);
   Settle();
   ce::AdvanceVirtualClock(0x1F);
-  Settle();
-  EXPECT_FALSE(sleeper.woke) << "one millisecond short";
+  EXPECT_EQ(WaitForSingleObject(thread, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "one millisecond short";
   ce::AdvanceVirtualClock(1);
   EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
   EXPECT_TRUE(sleeper.woke);
@@ -59,7 +56,6 @@ TEST_F(KernelClock, VirtualClockEndsTimedWaitsAndSignalsStillWakeAtOnce) {
   HANDLE timesOut = CreateThread(nullptr, 0, wait, nullptr, 0, nullptr);
   Settle();
   ce::AdvanceVirtualClock(99);
-  Settle();
   EXPECT_EQ(WaitForSingleObject(timesOut, 0), WAIT_TIMEOUT) << "real time passing does not end it";
   ce::AdvanceVirtualClock(1);
   EXPECT_EQ(WaitForSingleObject(timesOut, INFINITE), WAIT_OBJECT_0);

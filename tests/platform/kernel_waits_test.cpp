@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ce/files.h"
@@ -34,9 +32,6 @@ struct Waiter {
   }
 };
 
-// A pulse reaches only threads already waiting: give them real time to get there.
-void LetWaitersBlock() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
-
 TEST(KernelEvents, SetResetAndPulseTable) {
   struct Case {
     const char* name;
@@ -64,9 +59,9 @@ TEST(KernelEvents, SetResetAndPulseTable) {
       waiters.push_back(std::make_unique<Waiter>(event, 1000));
       waiters.back()->Start();
     }
-    LetWaitersBlock();
+    // A pulse reaches only threads already waiting.
+    ce::WaitForVirtualClockWaiters(static_cast<DWORD>(c.waiters));
     ASSERT_TRUE(EventModify(event, c.function));
-    LetWaitersBlock();
     ce::AdvanceVirtualClock(1000);
     ce::UseRealClock();
     int released = 0;

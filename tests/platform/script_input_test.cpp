@@ -1,9 +1,11 @@
 // Scripted pen and keys reaching the right window in its client coordinates: the window
 // under the pen, the capture, double taps, keys with shift, text, press, caption buttons,
-// and bad script lines reported by number.
+// bad script lines reported by number, and quit ending the starting thread's message loop.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -183,15 +185,17 @@ TEST(ScriptLines, BadLinesAreReportedByNumberAndSkipped) {
   EXPECT_EQ(ce::StartScript("# nothing to do\n", GetTickCount(), "empty"), nullptr);
 }
 
-TEST(ScriptLines, QuitEndsTheProgramAtOnceAfterTheFlushes) {
+TEST(ScriptLines, QuitEndsTheStartingThreadsLoopSoTheProgramLeavesThroughItsEnd) {
   EXPECT_EXIT(
       {
-        ce::AtQuit([] { std::fputs("flushed\n", stderr); });
-        ce::StartScript("0 quit\n", GetTickCount(), "quit");
-        Sleep(10000);
-        std::exit(3);
+        std::atexit([] { std::fputs("exit handlers ran\n", stderr); });
+        HANDLE script = ce::StartScript("0 quit\n", GetTickCount(), "quit");
+        MSG msg{};
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        WaitForSingleObject(script, INFINITE);
+        std::exit(msg.message == WM_QUIT ? static_cast<int>(msg.wParam) : 3);
       },
-      testing::ExitedWithCode(0), "flushed");
+      testing::ExitedWithCode(0), "exit handlers ran");
 }
 
 }  // namespace

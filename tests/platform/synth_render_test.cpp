@@ -260,9 +260,10 @@ TEST_F(SynthRender, MalformedStreamsLeaveTheModuleWorking) {
 }
 
 // The endpoint as a device opens it: a synthesizer of the process rendering in real time to a
-// file that is a valid WAV while it grows. A write to either of two endpoints on the file is
-// heard within 30 ms of the file's length at the time of the write.
-TEST(SynthLive, WriteSoundsAtOnceInTheGrowingFile) {
+// file that is a valid WAV while it grows. Two endpoints on the file share it: a note written
+// to the first and, after all sound off, one written to the second are each heard within
+// 30 ms of the file's length at the time of the write.
+TEST(SynthLive, WritesToEitherEndpointSoundAtOnceInTheGrowingFile) {
   using namespace std::chrono_literals;
   const auto folder = std::filesystem::temp_directory_path() / ("synth_live." + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
@@ -272,21 +273,42 @@ TEST(SynthLive, WriteSoundsAtOnceInTheGrowingFile) {
   const std::unique_ptr<Endpoint> second = OpenSynthEndpoint(path.string());
   ASSERT_TRUE(second);
 
-  std::this_thread::sleep_for(300ms);
-  const auto sentMs = static_cast<int>(ReadWav(path).size() / 2 * 1000 / kRate);
-  const Bytes note{0xC0, 19, 0x90, 0x48, 0x7F};
-  second->Write(note.data(), note.size());
-  std::this_thread::sleep_for(300ms);
-  const std::vector<int16_t> samples = ReadWav(path);
+  // The file's samples once it holds at least `ms` of sound, looked at every few ms.
+  const auto samplesFor = [&](int ms) {
+    for (std::vector<int16_t> samples;; std::this_thread::sleep_for(5ms)) {
+      samples = ReadWav(path);
+      if (static_cast<int>(samples.size() / 2 * 1000 / kRate) >= ms) return samples;
+    }
+  };
+  const auto lengthMs = [](const std::vector<int16_t>& samples) {
+    return static_cast<int>(samples.size() / 2 * 1000 / kRate);
+  };
+  // Writes `bytes` to `endpoint` and checks that the sound starts within 30 ms of the
+  // file's length then, after a stretch at most a tenth as loud (an echo may linger);
+  // answers the file's length 300 ms after the write.
+  const auto heard = [&](Endpoint& endpoint, const Bytes& bytes, int quietFromMs) {
+    const int sentMs = lengthMs(ReadWav(path));
+    endpoint.Write(bytes.data(), bytes.size());
+    const std::vector<int16_t> samples = samplesFor(sentMs + 300);
+    const auto loud = std::find_if(samples.begin() + static_cast<ptrdiff_t>(sentMs) * kRate / 1000 * 2,
+                                   samples.end(), [](int16_t s) { return std::abs(s) > 100; });
+    EXPECT_NE(loud, samples.end()) << "no sound in " << samples.size() / 2 << " frames";
+    const auto soundMs = static_cast<int>((loud - samples.begin()) / 2 * 1000 / kRate);
+    EXPECT_LT(soundMs - sentMs, 30);
+    const double note = Rms(samples, soundMs + 50, soundMs + 200);
+    EXPECT_GT(note, 300);
+    EXPECT_LT(Rms(samples, quietFromMs, sentMs) * 10, note) << "quiet before the write";
+    return lengthMs(samples);
+  };
 
-  EXPECT_GT(sentMs, 100);
-  const auto loud = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return std::abs(s) > 100; });
-  ASSERT_NE(loud, samples.end()) << "no sound in " << samples.size() / 2 << " frames";
-  const auto soundMs = static_cast<int>((loud - samples.begin()) / 2 * 1000 / kRate);
-  EXPECT_GE(soundMs, sentMs);
-  EXPECT_LT(soundMs - sentMs, 30);
-  EXPECT_LT(Rms(samples, 0, sentMs), 5);
-  EXPECT_GT(Rms(samples, soundMs + 50, soundMs + 200), 300);
+  samplesFor(100);
+  const int firstEnd = heard(*first, {0xC0, 19, 0x90, 0x48, 0x7F}, 0);
+  EXPECT_LT(Rms(ReadWav(path), 0, 100), 5) << "silence before any write";
+  const Bytes allSoundOff{0xB0, 0x78, 0x00};
+  first->Write(allSoundOff.data(), allSoundOff.size());
+  const int quietFrom = lengthMs(samplesFor(firstEnd + 300));
+  samplesFor(quietFrom + 100);
+  heard(*second, {0x90, 0x4C, 0x7F}, quietFrom);
 
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);

@@ -46,7 +46,7 @@ TEST_F(OutputPortTest, DeviceIsChosenByTheSetting) {
       {u"", OutputPort::Fallback::WarnAndUseCom1, true, u"COM1:", {kWarning}},
       {u"COM2:x", OutputPort::Fallback::WarnAndUseCom1, true, u"COM1:", {kWarning}},  // too long to read
       {u"SSS1:", OutputPort::Fallback::WarnAndUseCom1, false, u"SSS1:", {kSynthNote}},
-      {u"TGX1:", OutputPort::Fallback::WarnAndUseCom1, false, u"TGX1:", {}},  // no card in the socket
+      {u"TGX1:", OutputPort::Fallback::WarnAndUseCom1, false, u"TGX1:", {}},  // no tonecard.so beside the test
       {u"WMM1:", OutputPort::Fallback::Fail, false, u"WMM1:", {}},
   };
   for (const auto& c : cases) {

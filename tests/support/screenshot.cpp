@@ -2,6 +2,11 @@
 
 #include <png.h>
 
+#include <array>
+#include <bit>
+#include <fstream>
+#include <iterator>
+
 namespace screenshot {
 
 COLORREF Shot::At(int x, int y) const {
@@ -24,6 +29,66 @@ Shot Read(const std::string& hostPath) {
     shot.rgb.clear();
   }
   png_image_free(&image);
+  return shot;
+}
+
+namespace {
+
+// The fields of an X window dump's header, each a big-endian 32-bit number.
+enum XwdField {
+  kHeaderSize, kFileVersion, kPixmapFormat, kPixmapDepth, kPixmapWidth, kPixmapHeight, kXOffset, kByteOrder,
+  kBitmapUnit, kBitmapBitOrder, kBitmapPad, kBitsPerPixel, kBytesPerLine, kVisualClass, kRedMask, kGreenMask,
+  kBlueMask, kBitsPerRgb, kColormapEntries, kColourCount, kXwdFields = 25
+};
+constexpr uint32_t kXwdVersion = 7, kZPixmap = 2, kTrueColour = 4, kDirectColour = 5, kColourEntryBytes = 12;
+
+uint32_t BigEndian(const std::vector<uint8_t>& bytes, size_t at) {
+  return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+}
+
+// The 8-bit value of the channel under `mask` in `pixel`.
+uint8_t Channel(uint32_t pixel, uint32_t mask) {
+  if (mask == 0) return 0;
+  const uint32_t value = (pixel & mask) >> std::countr_zero(mask);
+  const int bits = std::popcount(mask);
+  return static_cast<uint8_t>(bits >= 8 ? value >> (bits - 8) : value << (8 - bits));
+}
+
+}  // namespace
+
+Shot ReadXwd(const std::string& hostPath) {
+  std::ifstream file(hostPath, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (bytes.size() < kXwdFields * 4) return {};
+  std::array<uint32_t, kXwdFields> header{};
+  for (size_t i = 0; i < header.size(); ++i) header[i] = BigEndian(bytes, i * 4);
+  const uint32_t bitsPerPixel = header[kBitsPerPixel];
+  const uint64_t width = header[kPixmapWidth], height = header[kPixmapHeight], stride = header[kBytesPerLine];
+  const uint64_t start = uint64_t{header[kHeaderSize]} + uint64_t{header[kColourCount]} * kColourEntryBytes;
+  if (header[kFileVersion] != kXwdVersion || header[kPixmapFormat] != kZPixmap ||
+      (header[kVisualClass] != kTrueColour && header[kVisualClass] != kDirectColour) ||
+      (bitsPerPixel != 24 && bitsPerPixel != 32) || width == 0 || width > 1 << 15 || height > 1 << 15 ||
+      stride < width * bitsPerPixel / 8 || start + stride * height > bytes.size())
+    return {};
+  const size_t pixelBytes = bitsPerPixel / 8;
+  Shot shot;
+  shot.width = static_cast<int>(width);
+  shot.height = static_cast<int>(height);
+  shot.rgb.reserve(width * height * 3);
+  const bool mostSignificantFirst = header[kByteOrder] != 0;
+  for (uint64_t y = 0; y < height; ++y) {
+    for (uint64_t x = 0; x < width; ++x) {
+      const size_t at = start + y * stride + x * pixelBytes;
+      uint32_t pixel = 0;
+      for (size_t i = 0; i < pixelBytes; ++i) {
+        const uint32_t byte = bytes[at + i];
+        pixel |= mostSignificantFirst ? byte << (8 * (pixelBytes - 1 - i)) : byte << (8 * i);
+      }
+      shot.rgb.push_back(Channel(pixel, header[kRedMask]));
+      shot.rgb.push_back(Channel(pixel, header[kGreenMask]));
+      shot.rgb.push_back(Channel(pixel, header[kBlueMask]));
+    }
+  }
   return shot;
 }
 

@@ -1,4 +1,5 @@
-// Screenshots (a script's `shot FILE.png`) read back from their PNG files.
+// Screenshots (a script's `shot FILE.png`) read back from their PNG files, and captures of
+// an X server's screen (`xwd -root`) read back from their X window dumps.
 #pragma once
 #include <ce/gdi.h>
 
@@ -18,5 +19,8 @@ struct Shot {
 
 // The picture in the file; empty when it cannot be read.
 Shot Read(const std::string& hostPath);
+// The picture of an X window dump in true or direct colour at 24 or 32 bits a pixel; empty
+// when the file cannot be read or is of another kind.
+Shot ReadXwd(const std::string& hostPath);
 
 }  // namespace screenshot

@@ -69,4 +69,8 @@ void UseVirtualClock(DWORD start);
 void AdvanceVirtualClock(DWORD milliseconds);
 void UseRealClock();
 bool VirtualClockActive();
+// Blocks until at least `count` threads are in a Sleep or timed wait on the virtual clock,
+// their deadlines taken (and, for an event, the pulses they will see counted from then), so
+// a test moves the clock or pulses only once the threads it means are there.
+void WaitForVirtualClockWaiters(DWORD count);
 }  // namespace ce

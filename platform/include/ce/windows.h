@@ -4,7 +4,6 @@
 // bar above their client area: the title, a close box (WM_CLOSE) and, with
 // WS_EX_CAPTIONOKBTN, an OK button (WM_COMMAND IDOK).
 #pragma once
-#include <functional>
 #include <string>
 
 #include "ce/gdi.h"
@@ -152,9 +151,7 @@ DWORD PresentedFrames();
 // thread of their own at GetTickCount() - startTick >= ms. A bad line is reported on
 // standard error with its number and skipped. Answers the thread (CloseHandle it), or null
 // when the text holds no action. The layer starts CE_SCRIPT itself when the first window
-// is made, counting from the program's start.
+// is made, counting from the program's start. `quit` posts WM_QUIT (exit code 0) to the
+// thread that called StartScript, which for CE_SCRIPT is the thread of the first window.
 HANDLE StartScript(const std::string& text, DWORD startTick, const std::string& name);
-// Called, newest first, before a script's quit ends the program (exit code 0): endpoints
-// that buffer output register their flush here.
-void AtQuit(std::function<void()> flush);
 }  // namespace ce
