@@ -1,8 +1,8 @@
 // The handler only records the signal and wakes a watcher thread through a pipe; the
 // watcher posts WM_CLOSE to the program's main window (the lowest top-level window without
 // an owner: the player's window, or a dialog program's dialog), as the desktop's close box
-// does, so the program stops and stores what it
-// stores on its own thread. A second signal ends the process at once.
+// does, so the program stops and stores what it stores on its own thread. A second signal
+// ends the process at once, for a close that cannot finish.
 #include "startup/signals.h"
 
 #include <errno.h>

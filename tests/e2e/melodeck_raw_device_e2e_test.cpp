@@ -1,9 +1,7 @@
 // melodeck playing into a host device file (CE_COM1=raw:PATH): a FIFO stands for the ALSA
 // raw MIDI device of a USB-MIDI cable, and the test reads it while the song plays.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,11 +31,7 @@ TEST(MelodeckRawDeviceE2e, TheSongsBytesReachAFifoAsTheyAre) {
   file.chunks = {smf::Track({{0, "C0 05"}, {0, "90 3C 64"}, {240, "80 3C 00"}})};
   const std::string song = sandbox::HostPath("fifo.mid");
   smf::Save(song, smf::Build(file));
-  const std::string fifo = sandbox::HostPath("midi-device");
-  unlink(fifo.c_str());
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  // The reader is there first, as a device is; the player's open then does not fail.
-  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  const auto [fifo, reader] = player_run::OpenFifo("midi-device");
   ASSERT_GE(reader, 0);
 
   player_run::Options options{{song}, ""};

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -70,10 +69,7 @@ TEST(MelodeckSignalsE2e, ASecondSignalEndsAProgramWhoseCloseHangs) {
   file.chunks = {smf::Track(burst)};
   const std::string song = sandbox::HostPath("burst.mid");
   smf::Save(song, smf::Build(file));
-  const std::string fifo = sandbox::HostPath("stuck-device");
-  unlink(fifo.c_str());
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  const auto [fifo, reader] = player_run::OpenFifo("stuck-device");
   ASSERT_GE(reader, 0);
   const int capacity = fcntl(reader, F_SETPIPE_SZ, 4096);
   ASSERT_GT(capacity, 0);

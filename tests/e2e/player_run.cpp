@@ -1,6 +1,9 @@
 #include "player_run.h"
 
 #include <ce/registry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -32,6 +35,13 @@ void StoreDeviceName() {
 }
 
 }  // namespace
+
+Fifo OpenFifo(const std::string& name) {
+  Fifo fifo{sandbox::HostPath(name)};
+  unlink(fifo.path.c_str());
+  if (mkfifo(fifo.path.c_str(), 0600) == 0) fifo.reader = open(fifo.path.c_str(), O_RDONLY | O_NONBLOCK);
+  return fifo;
+}
 
 void ClearRegistry() { RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey); }
 

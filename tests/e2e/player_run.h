@@ -42,6 +42,14 @@ Running Start(const Options& options);
 void WaitForFirstWindow(const Running& running);
 Result Finish(const Running& running);
 
+// A FIFO in the sandbox standing for a device that COM1: is routed to ("raw:" + path); its
+// reading end is open, without blocking, before the player opens the port, as a device's is.
+struct Fifo {
+  std::string path;
+  int reader = -1;  // -1 when it could not be made
+};
+Fifo OpenFifo(const std::string& name);
+
 void ClearRegistry();
 // A value of the player's settings key, read through the layer; empty when it is missing or
 // of another type.
