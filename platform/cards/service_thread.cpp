@@ -1,13 +1,30 @@
 #include "cards/service_thread.h"
 
+#include <future>
+
 namespace ce::cards {
 
 void ServiceThread::Post(uintptr_t client, std::function<void()> callback) {
   std::lock_guard guard(lock_);
   jobs_.push_back({client, std::move(callback)});
-  // The thread lives as long as the process: card services are never torn down.
+  // The thread lives as long as the process: the services are never torn down.
   if (!thread_.joinable()) thread_ = std::thread(&ServiceThread::Run, this);
   wake_.notify_one();
+}
+
+void ServiceThread::Call(uintptr_t client, std::function<void()> callback) {
+  bool onThread;
+  {
+    std::lock_guard guard(lock_);
+    onThread = std::this_thread::get_id() == thread_.get_id();
+  }
+  if (onThread) return callback();
+  std::promise<void> done;
+  Post(client, [&] {
+    callback();
+    done.set_value();
+  });
+  done.get_future().wait();
 }
 
 void ServiceThread::Forget(uintptr_t client) {
