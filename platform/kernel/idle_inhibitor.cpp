@@ -5,18 +5,21 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
 
+#include "ce/threads.h"
+
 namespace ce::kernel {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr auto kHoldWithoutReset = std::chrono::minutes(1);
+constexpr DWORD kHoldWithoutReset = 60'000;  // milliseconds
+// The virtual clock moves without waking anyone, so the worker looks at it now and then.
+constexpr DWORD kVirtualClockLook = 5;
 // A bus that has not answered by then gives no lock; the resets go on all the same.
 constexpr uint64_t kCallTimeoutMicroseconds = 5'000'000;
 constexpr const char* kWhy = "A song is playing";
@@ -53,7 +56,7 @@ class Inhibitor {
  public:
   void Reset(std::thread::id thread) {
     std::lock_guard guard(lock_);
-    lastReset_ = Clock::now();
+    lastReset_ = GetTickCount();
     resetter_ = thread;
     if (holding_) return;
     holding_ = true;
@@ -92,10 +95,11 @@ class Inhibitor {
           close(fd);  // the hold ended while the bus answered
       } else if (!holding_) {
         wake_.wait(guard);
-      } else if (Clock::now() >= lastReset_ + kHoldWithoutReset) {
+      } else if (const DWORD held = GetTickCount() - lastReset_; held >= kHoldWithoutReset) {
         EndHold();
       } else {
-        wake_.wait_until(guard, lastReset_ + kHoldWithoutReset);
+        const DWORD left = kHoldWithoutReset - held;
+        wake_.wait_for(guard, std::chrono::milliseconds(VirtualClockActive() ? std::min(left, kVirtualClockLook) : left));
       }
     }
   }
@@ -104,7 +108,7 @@ class Inhibitor {
   std::condition_variable wake_;
   bool holding_ = false;
   uint64_t hold_ = 0;  // counts the holds
-  Clock::time_point lastReset_;
+  DWORD lastReset_ = 0;  // GetTickCount at the last reset
   std::thread::id resetter_;
   int fd_ = -1;  // the lock's descriptor, while the hold has one
   std::thread worker_;
