@@ -1,6 +1,7 @@
 #include "cards/service_thread.h"
 
 #include <future>
+#include <memory>
 
 namespace ce::cards {
 
@@ -19,12 +20,14 @@ void ServiceThread::Call(uintptr_t client, std::function<void()> callback) {
     onThread = std::this_thread::get_id() == thread_.get_id();
   }
   if (onThread) return callback();
-  std::promise<void> done;
-  Post(client, [&] {
+  // The job shares the promise, so that it outlives set_value however soon this returns.
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> ran = done->get_future();
+  Post(client, [done, &callback] {
     callback();
-    done.set_value();
+    done->set_value();
   });
-  done.get_future().wait();
+  ran.wait();
 }
 
 void ServiceThread::Forget(uintptr_t client) {
