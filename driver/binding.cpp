@@ -33,7 +33,10 @@ bool ReadSocket(LPCWSTR activeKey, CARD_SOCKET_HANDLE& socket) {
   return result == ERROR_SUCCESS;
 }
 
-STATUS IgnoreCardEvent(CARD_EVENT, CARD_SOCKET_HANDLE, PCARD_EVENT_PARMS) {
+// Card services report the card's removal here; writes then stop waiting for a card that
+// is gone. Every other event changes nothing.
+STATUS OnCardEvent(CARD_EVENT event, CARD_SOCKET_HANDLE, PCARD_EVENT_PARMS parms) {
+  if (event == CARD_REMOVAL_EVENT && parms) SetEvent(tonecard::ContextOf(parms->uClientData).removalEvent);
   return CS_SUCCESS;
 }
 
@@ -51,12 +54,13 @@ const PARSED_CFTABLE* ChooseEntry(const PARSED_CFTABLE* table, UINT count) {
 bool Bind(DeviceContext& context) {
   const CARD_SOCKET_HANDLE socket{context.socket, context.function};
   context.handshakeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (!context.handshakeEvent) {
+  context.removalEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!context.handshakeEvent || !context.removalEvent) {
     ShowDriverMessage(u"イベントの作成に失敗しました");
     return false;
   }
   const CARD_REGISTER_PARMS registration{kClientAttributes, kAllEvents, reinterpret_cast<DWORD_PTR>(&context)};
-  context.client = CardRegisterClient(IgnoreCardEvent, &registration);
+  context.client = CardRegisterClient(OnCardEvent, &registration);
   if (!context.client) {
     ShowDriverMessage(u"システムへの確保に失敗しました(%d)", static_cast<int>(GetLastError()));
     return false;
@@ -104,6 +108,7 @@ bool Bind(DeviceContext& context) {
 // Releases what the context holds once the client is deregistered, and the context itself.
 void FreeContext(DeviceContext* context) {
   if (context->handshakeEvent) CloseHandle(context->handshakeEvent);
+  if (context->removalEvent) CloseHandle(context->removalEvent);
   DeleteCriticalSection(&context->writeLock);
   DeleteCriticalSection(&context->openLock);
   LocalFree(context);

@@ -14,6 +14,7 @@ struct DeviceContext {
   DWORD registerStride;  // host bytes between two successive registers
   LONG openCount;  // 0 closed, 1 open
   HANDLE handshakeEvent;  // set by the interrupt callback
+  HANDLE removalEvent;  // set for good by the card event callback once the card is pulled
   CRITICAL_SECTION openLock;  // guards openCount
   CRITICAL_SECTION writeLock;  // held for a whole write
 };

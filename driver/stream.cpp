@@ -13,8 +13,13 @@ using tonecard::ShowDriverMessage;
 namespace {
 
 // How long a write waits for the card to take one byte. A card takes a byte in 320 us; one
-// that has not in this time is gone (pulled out) or hung, and the write gives up on it.
+// that has not in this time is hung, and the write gives up on it. A card that card
+// services have reported pulled out is given up on at once.
 constexpr DWORD kReadyTimeoutMs = 100;
+
+bool CardRemoved(const DeviceContext& context) {
+  return WaitForSingleObject(context.removalEvent, 0) == WAIT_OBJECT_0;
+}
 
 bool WaitUntilReady(const DeviceContext& context) {
   const PUCHAR status = tonecard::RegisterAddress(context, tonecard::kCommandStatusRegister);
@@ -24,7 +29,7 @@ bool WaitUntilReady(const DeviceContext& context) {
     // up on a card that has become ready.
     const bool expired = GetTickCount() - start >= kReadyTimeoutMs;
     if (!(READ_PORT_UCHAR(status) & tonecard::kBusyBit)) return true;
-    if (expired) return false;
+    if (expired || CardRemoved(context)) return false;
   }
 }
 

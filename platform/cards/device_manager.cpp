@@ -5,16 +5,24 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cards/card_services.h"
 #include "cards/driver_imports.h"
+#include "cards/service_thread.h"
 #include "ce/cardservices.h"
+#include "ce/files.h"
+#include "ce/messages.h"
 #include "ce/registry.h"
 #include "ce/text.h"
+#include "ce/threads.h"
 #include "core/environment.h"
 #include "text/case_fold.h"
 
@@ -37,15 +45,25 @@ struct Entries {
   StreamSeek* seek;
 };
 
-// A driver bound to the card; unbound and unloaded when its last user lets it go.
+// The device manager's thread: drivers are started (Init) and released (Deinit) there, as on
+// the device, never on the thread of the program that opens or closes their device.
+ServiceThread& ManagerThread() {
+  static auto* thread = new ServiceThread;
+  return *thread;
+}
+
+// A driver bound to the card; unbound and unloaded, on the manager's thread, when its last
+// user lets it go.
 class LoadedDriver {
  public:
   LoadedDriver(void* library, const Entries& entries, DWORD_PTR device, std::u16string activeKey)
       : library_(library), entries_(entries), device_(device), activeKey_(std::move(activeKey)) {}
   ~LoadedDriver() {
-    entries_.deinit(device_);
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, activeKey_.c_str());
-    dlclose(library_);
+    ManagerThread().Call(0, [this] {
+      entries_.deinit(device_);
+      RegDeleteKeyW(HKEY_LOCAL_MACHINE, activeKey_.c_str());
+      dlclose(library_);
+    });
   }
   LoadedDriver(const LoadedDriver&) = delete;
   LoadedDriver& operator=(const LoadedDriver&) = delete;
@@ -73,9 +91,10 @@ class DeviceFile : public files::Stream {
   DeviceFile(const DeviceFile&) = delete;
   DeviceFile& operator=(const DeviceFile&) = delete;
 
+  // A write the driver did not pass on whole (the card has gone) fails.
   DWORD Write(const void* bytes, DWORD count, DWORD& done) override {
     done = driver_->entries().write(open_, bytes, count);
-    return ERROR_SUCCESS;
+    return done == count ? ERROR_SUCCESS : ERROR_GEN_FAILURE;
   }
   DWORD Read(void* buffer, DWORD count, DWORD& done) override {
     done = driver_->entries().read(open_, buffer, count);
@@ -95,7 +114,10 @@ class DeviceFile : public files::Stream {
 struct Manager {
   std::mutex lock;
   std::shared_ptr<LoadedDriver> driver;
+  bool starting = false;  // the manager's thread is loading and starting the driver
   bool failed = false;  // a load failed; not tried again until the next unload
+  std::condition_variable started;
+  std::vector<DWORD> waiting;  // threads waiting for the start-up, once per wait
 };
 
 // Never destroyed: unloading is the program's explicit step, not a side effect of exit.
@@ -104,15 +126,16 @@ Manager& TheManager() {
   return *manager;
 }
 
-// CE_DRIVER_PATH, else beside the program (the build tree), else where an installation
-// puts it: <prefix>/lib/melodeck beside <prefix>/bin.
-std::string DriverPath() {
+// CE_DRIVER_PATH's folder when it is set, else the running program's own folder when the
+// driver stands there (as in the build), else where an install puts drivers beside its
+// programs' folder.
+std::string DriverFile() {
   if (const char* folder = std::getenv("CE_DRIVER_PATH"); folder && *folder) return std::string(folder) + "/" + kLibrary;
   std::error_code error;
   const std::filesystem::path programFolder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
   const std::filesystem::path beside = programFolder / kLibrary;
   if (std::filesystem::exists(beside, error)) return beside.string();
-  return (programFolder.parent_path() / "lib" / "melodeck" / kLibrary).string();
+  return (programFolder / "../lib/melodeck" / kLibrary).string();
 }
 
 // The driver takes its calls from the program, which must export them (-rdynamic).
@@ -161,7 +184,7 @@ std::u16string WriteActiveKey(CARD_SOCKET_HANDLE socket) {
 std::shared_ptr<LoadedDriver> Load() {
   const auto socket = OccupiedSocket();
   if (!socket || !ProgramExportsImports()) return nullptr;
-  void* library = dlopen(DriverPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = dlopen(DriverFile().c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) return nullptr;
   Entries entries{};
   std::u16string activeKey;
@@ -185,6 +208,69 @@ int TakeHostLock() {
   return -1;
 }
 
+// Runs on the manager's thread; wakes every opener that waits for it.
+void StartDriver() {
+  std::shared_ptr<LoadedDriver> driver = Load();
+  Manager& manager = TheManager();
+  std::vector<DWORD> waiting;
+  {
+    std::lock_guard guard(manager.lock);
+    manager.driver = std::move(driver);
+    manager.failed = !manager.driver;
+    manager.starting = false;
+    waiting = manager.waiting;
+  }
+  manager.started.notify_all();
+  for (const DWORD thread : waiting) PostThreadMessageW(thread, WM_NULL, 0, 0);
+}
+
+// Waits while the driver starts, holding no lock. The thread goes on taking its messages,
+// so its windows paint and answer meanwhile (a message box of the start-up may take long);
+// an open made from one of them waits for the same start-up. Once WM_QUIT comes it waits
+// without them and leaves the quit to its own loop.
+void WaitForStartup(Manager& manager) {
+  MSG message;
+  PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue, for the wake-up
+  const DWORD self = GetCurrentThreadId();
+  std::unique_lock guard(manager.lock);
+  manager.waiting.push_back(self);
+  std::optional<int> quit;
+  while (manager.starting) {
+    if (quit) {
+      manager.started.wait(guard);
+      continue;
+    }
+    guard.unlock();
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) quit = static_cast<int>(message.wParam);
+    if (got > 0) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    guard.lock();
+  }
+  manager.waiting.erase(std::find(manager.waiting.begin(), manager.waiting.end(), self));
+  guard.unlock();
+  if (quit) PostQuitMessage(*quit);
+}
+
+// The loaded driver, started first on the manager's thread when it is not; none when it
+// could not be.
+std::shared_ptr<LoadedDriver> StartedDriver() {
+  Manager& manager = TheManager();
+  {
+    std::lock_guard guard(manager.lock);
+    if (!manager.driver && !manager.failed && !manager.starting) {
+      manager.starting = true;
+      ManagerThread().Post(0, StartDriver);
+    }
+    if (!manager.starting) return manager.driver;
+  }
+  WaitForStartup(manager);
+  std::lock_guard guard(manager.lock);
+  return manager.driver;
+}
+
 }  // namespace
 
 bool IsStreamDeviceName(std::u16string_view name) {
@@ -193,16 +279,7 @@ bool IsStreamDeviceName(std::u16string_view name) {
 
 DWORD OpenStreamDevice(std::u16string_view name, DWORD access, std::shared_ptr<files::Stream>& device) {
   if (!IsStreamDeviceName(name)) return ERROR_DEVICE_NOT_AVAILABLE;
-  std::shared_ptr<LoadedDriver> driver;
-  {
-    Manager& manager = TheManager();
-    std::lock_guard guard(manager.lock);
-    if (!manager.driver && !manager.failed) {
-      manager.driver = Load();
-      manager.failed = !manager.driver;
-    }
-    driver = manager.driver;
-  }
+  std::shared_ptr<LoadedDriver> driver = StartedDriver();
   if (!driver) return ERROR_DEVICE_NOT_AVAILABLE;
   const DWORD_PTR open = driver->entries().open(driver->device(), access, 0);
   if (!open) return ERROR_SHARING_VIOLATION;

@@ -1,13 +1,33 @@
 #include "cards/service_thread.h"
 
+#include <future>
+#include <memory>
+
 namespace ce::cards {
 
 void ServiceThread::Post(uintptr_t client, std::function<void()> callback) {
   std::lock_guard guard(lock_);
   jobs_.push_back({client, std::move(callback)});
-  // The thread lives as long as the process: card services are never torn down.
+  // The thread lives as long as the process: the services are never torn down.
   if (!thread_.joinable()) thread_ = std::thread(&ServiceThread::Run, this);
   wake_.notify_one();
+}
+
+void ServiceThread::Call(uintptr_t client, std::function<void()> callback) {
+  bool onThread;
+  {
+    std::lock_guard guard(lock_);
+    onThread = std::this_thread::get_id() == thread_.get_id();
+  }
+  if (onThread) return callback();
+  // The job shares the promise, so that it outlives set_value however soon this returns.
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> ran = done->get_future();
+  Post(client, [done, &callback] {
+    callback();
+    done->set_value();
+  });
+  ran.wait();
 }
 
 void ServiceThread::Forget(uintptr_t client) {

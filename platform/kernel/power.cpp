@@ -1,10 +1,11 @@
 // Power: the idle time-outs live in the registry, as the control panel keeps them; the idle
-// timer reset is counted (a desktop host does not suspend).
+// timer reset is counted and keeps the host from idling and sleeping meanwhile.
 #include "ce/power.h"
 
 #include <atomic>
 
 #include "ce/registry.h"
+#include "kernel/idle_inhibitor.h"
 
 namespace {
 
@@ -64,7 +65,10 @@ BOOL SystemParametersInfoW(UINT action, UINT param, PVOID data, UINT) {
   }
 }
 
-void SystemIdleTimerReset() { ++idleTimerResets; }
+void SystemIdleTimerReset() {
+  ++idleTimerResets;
+  ce::kernel::NoteIdleTimerReset();
+}
 
 namespace ce {
 uint64_t IdleTimerResetCount() { return idleTimerResets.load(); }

@@ -5,11 +5,14 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "card_fixture.h"
 #include "cards/device_manager.h"
+#include "sandbox.h"
 
 extern char** environ;
 
@@ -36,11 +39,11 @@ class DeviceManagerTest : public cardtest::CardTest {
   }
 };
 
-// Runs the second program; answers its exit code.
-int RunHolder(const char* mode) {
-  char* argv[] = {const_cast<char*>(TGX_HOLDER_PATH), const_cast<char*>(mode), nullptr};
+// Runs the second program (by default the one the build made); answers its exit code.
+int RunHolder(const char* mode, const std::string& program = TGX_HOLDER_PATH) {
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(mode), nullptr};
   pid_t pid;
-  if (posix_spawn(&pid, TGX_HOLDER_PATH, nullptr, nullptr, argv, environ) != 0) return -1;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -127,6 +130,93 @@ TEST_F(DeviceManagerTest, NoDeviceWithoutACard) {
   EXPECT_EQ(Open(device), ERROR_DEVICE_NOT_AVAILABLE);
   EXPECT_EQ(ce::cards::OpenStreamDevice(u"TGX2:", GENERIC_WRITE, device), ERROR_DEVICE_NOT_AVAILABLE);
   EXPECT_EQ(device, nullptr);
+}
+
+// Without CE_DRIVER_PATH a program finds the driver beside itself, else where an install
+// puts it (<program folder>/../lib/melodeck); the setting, when there is one, is the only
+// place looked at.
+TEST_F(DeviceManagerTest, TheDriverIsFoundBesideTheProgramOrWhereItIsInstalled) {
+  namespace fs = std::filesystem;
+  // A program in its own folder, with the driver at `driver` when it is given.
+  const auto place = [](const std::string& folder, const char* driver) {
+    const fs::path program = sandbox::HostPath(folder + "/tgx_holder");
+    fs::create_directories(program.parent_path());
+    std::error_code error;
+    fs::create_hard_link(TGX_HOLDER_PATH, program, error);
+    if (error) fs::copy_file(TGX_HOLDER_PATH, program);
+    if (driver) {
+      const fs::path link = program.parent_path() / driver;
+      fs::create_directories(link.parent_path());
+      fs::create_symlink(TONECARD_PATH, link);
+    }
+    return program.string();
+  };
+  const std::string beside = place("beside", "tonecard.so");
+  const std::string installed = place("installed/bin", "../lib/melodeck/tonecard.so");
+  const std::string alone = place("alone", nullptr);
+  const std::string setting = getenv("CE_DRIVER_PATH");
+  unsetenv("CE_DRIVER_PATH");
+  EXPECT_EQ(RunHolder("try", beside), 0);
+  EXPECT_EQ(RunHolder("try", installed), 0);
+  EXPECT_EQ(RunHolder("try", alone), 3);
+  setenv("CE_DRIVER_PATH", fs::path(alone).parent_path().c_str(), 1);
+  EXPECT_EQ(RunHolder("try", beside), 3);
+  setenv("CE_DRIVER_PATH", setting.c_str(), 1);
+}
+
+// The driver starts on the device manager's thread. While its start-up shows a message box
+// the opening thread goes on taking its messages, and an open made from one of them waits
+// for the same start-up: nothing locks up and the driver starts once.
+TEST_F(DeviceManagerTest, AnOpenDuringAStartUpBoxWaitsForTheSameStartUp) {
+  ce::card::FailCall(ce::card::Call::RequestIRQ, CS_IN_USE);
+  setenv("CE_DISPLAY", "headless", 1);
+  unsetenv("CE_MESSAGEBOX");  // the box waits for its OK
+  static bool secondStarted;
+  static DWORD secondResult;
+  secondStarted = false;
+  secondResult = ERROR_SUCCESS;
+  // Timers of this thread run only while it takes its messages, that is inside the open.
+  SetTimer(nullptr, 0, 5, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    secondStarted = true;
+    std::shared_ptr<ce::files::Stream> second;
+    secondResult = Open(second);
+  });
+  // Answers the box once the second open waits too.
+  SetTimer(nullptr, 0, 5, [](HWND, UINT, UINT_PTR id, DWORD) {
+    const HWND box = FindWindowW(nullptr, cardtest::kCaption);
+    if (!secondStarted || !box) return;
+    KillTimer(nullptr, id);
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  std::shared_ptr<ce::files::Stream> device;
+  EXPECT_EQ(Open(device), ERROR_DEVICE_NOT_AVAILABLE);
+  setenv("CE_MESSAGEBOX", "auto", 1);
+  EXPECT_TRUE(secondStarted);
+  EXPECT_EQ(secondResult, ERROR_DEVICE_NOT_AVAILABLE);
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::u16string>{u"CardRequestIRQ関数に失敗しました(5)"});
+  EXPECT_EQ(ce::card::Inspect().clients, 0);
+}
+
+// Once card services report the card pulled out, writes fail at once instead of each
+// waiting for a card that is gone: the silencing of a stop costs no time.
+TEST_F(DeviceManagerTest, WritesFailAtOnceOnceTheCardIsPulled) {
+  std::shared_ptr<ce::files::Stream> device;
+  ASSERT_EQ(Open(device), ERROR_SUCCESS);
+  Write(*device, {0x90, 0x3C, 0x64});
+  ce::card::Pull();
+  const auto start = std::chrono::steady_clock::now();
+  for (BYTE channel = 0; channel < 16; ++channel) {
+    for (BYTE controller : {0x78, 0x79}) {
+      const BYTE message[] = {static_cast<BYTE>(0xB0 | channel), controller, 0};
+      DWORD done = ~0u;
+      EXPECT_EQ(device->Write(message, sizeof message, done), ERROR_GEN_FAILURE);
+      EXPECT_EQ(done, 0u);
+    }
+  }
+  // Waiting out every write would take 32 x 100 ms.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(cardtest::CapturedBytes(capture_), (std::vector<uint8_t>{0x90, 0x3C, 0x64}));
 }
 
 }  // namespace

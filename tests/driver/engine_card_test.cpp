@@ -1,5 +1,6 @@
 // The player's output through the card: the engine playing to "TGX1:" gives the card's MIDI
 // output exactly the bytes that "COM1:" receives for the same song.
+#include <chrono>
 #include <filesystem>
 
 #include "card_fixture.h"
@@ -52,6 +53,23 @@ TEST_F(EngineCardTest, CardOutputMatchesTheSerialPort) {
   PlayAndStop(song, 200);
 
   EXPECT_EQ(cardtest::CapturedBytes(cardCapture), serial);
+}
+
+// A card pulled out while a song plays: once card services report it, the stop goes
+// through at once rather than waiting on the card for each of its silencing messages.
+TEST_F(EngineCardTest, PlaybackStopsAtOnceOnceTheCardIsPulled) {
+  ce::card::Settings card;
+  card.endpoint = "null";
+  ce::card::Reset(card);
+  SettingsKey().WriteString(settings::kDeviceName, u"TGX1:");
+  Prepare(OneTrack({{0, "90 3C 64"}, {960, "80 3C 00"}}));
+  RunTo(GetTickCount() + 100);
+  ce::card::Pull();
+  ce::UseRealClock();  // so that a wait for the card would run its course
+  const auto start = std::chrono::steady_clock::now();
+  player().StopPlayback();
+  // Waiting out every write would take more than 3 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 }  // namespace

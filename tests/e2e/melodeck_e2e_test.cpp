@@ -58,7 +58,7 @@ TEST(MelodeckE2e, MissingDeviceNameWarnsAndPlaysThroughCom1AfterOk) {
   player_run::ClearRegistry();
   const std::string song = Song("warned.mid", 62, 4, 240, 120);
   player_run::Options options{{song}, "700 press OK\n1800 quit\n"};
-  options.deviceName = false;
+  options.deviceName.clear();
   const auto result = player_run::Run(options);
   const auto boxes = Events(result, "messagebox");
   ASSERT_EQ(boxes.size(), 1u);

@@ -23,14 +23,14 @@ int runs = 0;
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-void StoreDeviceName() {
+void StoreDeviceName(const std::u16string& name) {
   HKEY key = nullptr;
   DWORD disposition = 0;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition) !=
       ERROR_SUCCESS)
     return;
-  const char16_t name[] = u"COM1:";
-  RegSetValueExW(key, u"DeviceName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof(name));
+  RegSetValueExW(key, u"DeviceName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
+                 static_cast<DWORD>((name.size() + 1) * sizeof(char16_t)));
   RegCloseKey(key);
 }
 
@@ -80,7 +80,7 @@ Running Start(const Options& options) {
   std::remove(running.events.c_str());
   const std::string script = sandbox::HostPath("script-" + n + ".txt");
   Write(script, options.script);
-  if (options.deviceName) StoreDeviceName();
+  if (!options.deviceName.empty()) StoreDeviceName(options.deviceName);
 
   setenv("CE_DISPLAY", "headless", 1);
   setenv("CE_COM1", options.com1.empty() ? ("capture:" + running.capture).c_str() : options.com1.c_str(), 1);

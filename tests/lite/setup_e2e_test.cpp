@@ -41,7 +41,7 @@ player_run::Options SetupRun(std::string script) {
   player_run::Options options;
   options.program = MELODECK_LITE;
   options.script = std::move(script);
-  options.deviceName = false;
+  options.deviceName.clear();
   return options;
 }
 
@@ -240,7 +240,7 @@ TEST_F(SetupE2e, OneInstancePerModeBothModesSideBySide) {
   ASSERT_TRUE(WaitFor([&] { return CreatedTitles(setup.events).size() == 1; }));
   auto playerOptions = SetupRun("");
   playerOptions.arguments = {songPath};
-  playerOptions.deviceName = true;
+  playerOptions.deviceName = u"COM1:";
   const auto player = player_run::Start(playerOptions);
   ASSERT_TRUE(WaitFor([&] { return CreatedTitles(player.events).size() == 1; }));
 

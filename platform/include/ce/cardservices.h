@@ -134,11 +134,12 @@ using StreamPower = void(DWORD_PTR device);
 
 // The device manager loads a stream driver on the first open of its device ("TGX1:" loads
 // tonecard.so for the card in the socket) and keeps it until this is called, which unloads
-// it at once or, while a handle is open, when the last one closes. Drivers are found in
-// the folder named by CE_DRIVER_PATH, else beside the running program, else in
-// lib/melodeck beside the program's folder (an installation's bin/). A driver takes the
-// layer's calls from the program that loads it, so that program must export its symbols
-// (linked with -rdynamic, CMake ENABLE_EXPORTS); without that the device is absent.
+// it at once or, while a handle is open, when the last one closes. A driver starts and is
+// released on the device manager's own thread. Drivers are found in the folder named by
+// CE_DRIVER_PATH, else beside the running program, else in <program folder>/../lib/melodeck.
+// A driver takes the layer's calls from the program that loads it, so that program must
+// export its symbols (linked with -rdynamic, CMake ENABLE_EXPORTS); without that the device
+// is absent.
 void UnloadStreamDrivers();
 }  // namespace ce
 
