@@ -14,7 +14,8 @@
 #include "sandbox.h"
 #include "shell/display_panel.h"
 #include "shell/main_window.h"
-#include "shell/settings_key.h"
+#include "shell/player_display.h"
+#include "settings/settings_key.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ PlaybackFigures PlayOnRealClock(const smf::File& song, const std::vector<DueWrit
   MainWindow window;
   DisplayPanel panel(window);
   Playlist list;
-  Player player(window, panel, list);
+  PlayerDisplay display(window, panel);
+  Player player(display, list, kMainPlayerPolicy);
   player.SetCurrentPath(sandbox::DevicePath("song.mid").c_str());
   if (!player.StartPlayback()) std::abort();
   const int64_t cpuStart = Nanoseconds(CLOCK_PROCESS_CPUTIME_ID);

@@ -2,7 +2,6 @@
 #include "engine/player.h"
 
 #include <ce/files.h>
-#include <ce/messages.h>
 #include <ce/power.h>
 #include <ce/registry.h>
 #include <ce/text.h>
@@ -11,26 +10,30 @@
 #include <algorithm>
 
 #include "playlist/playlist.h"
-#include "shell/display_panel.h"
-#include "shell/display_panel_band.h"
-#include "shell/main_window.h"
-#include "shell/settings_key.h"
+#include "ports/midi.h"
+#include "settings/settings_key.h"
 
-namespace {
+ChannelTables::ChannelTables() {
+  for (int channel = 0; channel < midi::kChannels; ++channel) {
+    level[channel] = 0;
+    volume[channel] = -1;
+    pan[channel] = -1;
+    reverb[channel] = -1;
+    chorus[channel] = -1;
+    expression[channel] = midi::kMaxValue;
+  }
+}
 
-constexpr BYTE kControlChange = 0xB0;
-constexpr BYTE kAllSoundOff = 120;
-constexpr BYTE kResetAllControllers = 121;
-constexpr BYTE kExpression = 11;
-constexpr int64_t kDefaultMeterPeriod = 40;
-
-}  // namespace
-
-Player::Player(MainWindow& window, DisplayPanel& panel, const Playlist& playlist)
-    : window_(window), panel_(panel), playlist_(playlist), wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+Player::Player(PlayerOwner& owner, const Playlist& playlist, const PlayerPolicy& policy)
+    : owner_(owner),
+      channels_(owner.Channels()),
+      playlist_(playlist),
+      policy_(policy),
+      masterVolume_(std::min(policy.initialMasterVolume, midi::kMaxValue)),
+      wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
 Player::~Player() {
-  EndSequencer();
+  Close();
   CloseHandle(wake_);
 }
 
@@ -39,70 +42,79 @@ void Player::SetCurrentPath(LPCWSTR path) {
   currentPath_[kPathChars - 1] = u'\0';
 }
 
-bool Player::StartPlayback() {
-  if (!PrepareStart()) return false;
-  StartSequencer();
-  return true;
+StartResult Player::StartPlayback() {
+  StartResult result = PrepareStart();
+  if (result && !StartSequencer()) {
+    // Nothing of the start stays: no thread, a silent and closed port.
+    StopPlayback();
+    result.failure = StartFailure::kThreadNotCreated;
+  }
+  return result;
 }
 
-bool Player::PrepareStart() {
+StartResult Player::PrepareStart() {
+  if (closed_) return {StartFailure::kClosed};
   EndSequencer();
+  songEnded_ = false;
   clock_ = TickClock();
   playing_ = 1;
-  const SongNotices notices{
-      [this](LPCWSTR title) {
-        panel_.SetTitle(title);
-        SetWindowTextW(window_.window, title);
-      },
-      [this](DWORD division) { panel_.ShowNumber(static_cast<int>(division), DisplayPanel::kTimebaseRow); }};
-  if (!LoadSong(song_, currentPath_, playlist_, notices)) {
-    MessageBoxW(window_.window, u"MIDIファイルが開けません", currentPath_, MB_ICONEXCLAMATION);
-    return false;
-  }
+  const SongNotices notices{[this](LPCWSTR title) { owner_.ShowTitle(title); },
+                            [this](DWORD division) { owner_.ShowTimebase(division); }};
+  if (!LoadSong(song_, currentPath_, playlist_, notices)) return {StartFailure::kSongNotLoaded};
   RewindSong(song_);
-  if (!port_.OpenPort()) {
-    MessageBoxW(window_.window, u"デバイスをオープンできません", u"エラー", MB_ICONHAND);
-    return false;
+  if (!port_.OpenPort([this](PortNotice notice) { owner_.ShowPortNotice(notice); }, policy_.portFallback)) {
+    if (policy_.failedPortStopsStart) return {StartFailure::kPortNotOpened};
+    return {StartFailure::kNone, false};
   }
-  return true;
+  return {};
 }
 
 void Player::StopPlayback() {
   EndSequencer();
+  songEnded_ = false;
   AllSoundOff();
   ResetChannels();
-  panel_.ClearTitleAndMeters();
+  for (auto& level : channels_.level) level = 0;
+  owner_.PlaybackStopped();
   port_.ClosePort();
 }
 
 void Player::PausePlayback() {
   EndSequencer();
   AllSoundOff();
+  owner_.PlaybackPaused();
 }
 
-void Player::ResumePlayback() { StartSequencer(); }
+bool Player::ResumePlayback() { return !closed_ && StartSequencer(); }
+
+void Player::Close() {
+  StopPlayback();
+  closed_ = true;
+}
+
+bool Player::TakeSongEnd() { return !closed_ && songEnded_.exchange(false); }
 
 void Player::AllSoundOff() {
-  for (int channel = 0; channel < DisplayPanel::kChannels; ++channel) {
-    port_.SendShortMessage(static_cast<BYTE>(kControlChange | channel), kAllSoundOff, 0);
+  for (int channel = 0; channel < midi::kChannels; ++channel) {
+    port_.SendShortMessage(midi::Status(midi::kControlChange, channel), midi::kAllSoundOff, 0);
   }
 }
 
 void Player::ResetChannels() {
-  for (int channel = 0; channel < DisplayPanel::kChannels; ++channel) {
-    const auto status = static_cast<BYTE>(kControlChange | channel);
-    port_.SendShortMessage(status, kResetAllControllers, 0);
-    port_.SendShortMessage(status, kExpression, 127);
+  for (int channel = 0; channel < midi::kChannels; ++channel) {
+    const BYTE status = midi::Status(midi::kControlChange, channel);
+    port_.SendShortMessage(status, midi::kResetAllControllers, 0);
+    port_.SendShortMessage(status, midi::kExpression, midi::kMaxValue);
   }
 }
 
 void Player::SetMasterVolume(BYTE volume) {
-  masterVolume_ = std::min<BYTE>(volume, 127);
+  masterVolume_ = std::min(volume, midi::kMaxValue);
   volumeChanged_ = 1;
   SetEvent(wake_);
 }
 
-void Player::StartSequencer() {
+bool Player::StartSequencer() {
   playing_ = 1;
   // The thread-start reads run here, before the thread exists, and the steps count from
   // their end: the settings reads cannot make the first events late, and a test's clock
@@ -110,7 +122,13 @@ void Player::StartSequencer() {
   PrepareSequencer();
   last_ = GetTickCount();
   thread_ = CreateThread(nullptr, 0, &Player::SequencerThread, this, 0, nullptr);
-  if (thread_ != nullptr) SetThreadPriority(thread_, THREAD_PRIORITY_NORMAL);
+  if (thread_ == nullptr) {
+    playing_ = 0;
+    SequencerEnd();
+    return false;
+  }
+  SetThreadPriority(thread_, THREAD_PRIORITY_NORMAL);
+  return true;
 }
 
 void Player::EndSequencer() {
@@ -145,21 +163,19 @@ void Player::SequencerStart(DWORD startTick) {
 
 void Player::PrepareSequencer() {
   LONG suspend = 0;
-  SettingsKey().ReadDword(settings::kSuspend, suspend);
+  if (policy_.suspendGuard) SettingsKey().ReadDword(settings::kSuspend, suspend);
   suspend_ = suspend != 0;
   DWORD batteryTimeout = 0;
   SystemParametersInfoW(SPI_GETBATTERYIDLETIMEOUT, 0, &batteryTimeout, 0);
   idleThreshold_ = batteryTimeout != 0 ? 9990 : 0;
-  PrepareTitle();
   ReadDisplaySettings();
-  panel_.PrepareGlyphs();
-  panel_.ShowDeviceKind(port_.DeviceName());
+  owner_.SequencerStarting(port_.DeviceName());
 }
 
 // The meter settings count only from a settings key that existed before this start.
 void Player::ReadDisplaySettings() {
   showVolume_ = true;
-  meterPeriod_ = kDefaultMeterPeriod;
+  meterPeriod_ = policy_.meterPeriodDefault;
   WCHAR keyClass[16] = {};
   wcscpy(keyClass, settings::kKeyClass);
   HKEY key = nullptr;
@@ -173,10 +189,7 @@ void Player::ReadDisplaySettings() {
   SettingsKey settingsKey;
   LONG value = 0;
   if (settingsKey.ReadDword(settings::kShowVolume, value)) showVolume_ = value != 0;
-  if (settingsKey.ReadDword(settings::kVolumeSpeed, value)) meterPeriod_ = kDefaultMeterPeriod - value;
+  if (settingsKey.ReadDword(settings::kVolumeSpeed, value)) meterPeriod_ = policy_.meterSpeedBase - value;
 }
 
-void Player::SequencerEnd() {
-  titleBand_.reset();
-  panel_.ReleaseGlyphs();
-}
+void Player::SequencerEnd() { owner_.SequencerEnding(); }

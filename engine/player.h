@@ -1,6 +1,6 @@
 // The engine object: it owns the song, the output port, the tick clock and the sequencer
-// thread, and plays the current path. It reaches the main window, the display panel and
-// the playlist by reference.
+// thread, and plays the current path. It reports to its owner (player_owner.h) and reads
+// the playlist's position by reference.
 //
 // The sequencer works in one-millisecond steps. A pass runs the steps between the last
 // pass and the time it is given, so a caller can drive it with chosen times; the thread
@@ -8,25 +8,31 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include <memory>
 
 #include <ce/types.h>
 
+#include "engine/player_owner.h"
 #include "engine/song.h"
 #include "engine/tick_clock.h"
 #include "ports/output_port.h"
 
-class DisplayPanel;
-class MainWindow;
 class Playlist;
-class TextBand;
+
+// Why a start did not play, or kNone when it plays.
+enum class StartFailure { kNone, kSongNotLoaded, kPortNotOpened, kThreadNotCreated, kClosed };
+
+struct StartResult {
+  StartFailure failure = StartFailure::kNone;
+  // False when the song plays on a port that did not open (a policy that lets it).
+  bool portOpen = true;
+  explicit operator bool() const { return failure == StartFailure::kNone; }
+};
 
 class Player {
  public:
   static constexpr size_t kPathChars = 2048;
-  static constexpr WPARAM kSongEndCommand = 40004;
 
-  Player(MainWindow& window, DisplayPanel& panel, const Playlist& playlist);
+  Player(PlayerOwner& owner, const Playlist& playlist, const PlayerPolicy& policy = {});
   ~Player();
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
@@ -38,15 +44,20 @@ class Player {
   void SetPaused(bool paused) { paused_ = paused; }
   bool IsPlaying() const { return playing_ != 0; }
 
-  // Plays the current path from its beginning; a file that does not load or a device that
-  // does not open is reported in a message box and answers false.
-  bool StartPlayback();
+  // Plays the current path from its beginning; answers why it does not.
+  StartResult StartPlayback();
   // Ends the thread, silences and resets every channel, empties the meters, closes the port.
   void StopPlayback();
   // Ends the thread and silences every channel; position and port stay.
   void PausePlayback();
-  // Continues at the kept position on a new thread.
-  void ResumePlayback();
+  // Continues at the kept position on a new thread; false when no thread could be made.
+  bool ResumePlayback();
+  // Stops for good: after it no start or resume plays and no song end is taken. The
+  // owner's window closes next.
+  void Close();
+  // True once for the end of the song that is still current: the answer to the owner's
+  // song-end command (see player_owner.h).
+  bool TakeSongEnd();
   void AllSoundOff();
   void ResetChannels();
 
@@ -56,7 +67,7 @@ class Player {
   BYTE MasterVolume() const { return masterVolume_; }
 
   // StartPlayback without its thread: clock reset, load, rewind, port open.
-  bool PrepareStart();
+  StartResult PrepareStart();
   // The sequencer's pieces, in the order the thread runs them; steps are counted from
   // `startTick`.
   void SequencerStart(DWORD startTick);
@@ -74,27 +85,27 @@ class Player {
   static DWORD SequencerThread(LPVOID player);
 
  private:
-  void StartSequencer();
+  bool StartSequencer();
+  void SendMasterVolume();
   // The thread-start reads and set-up, before the first step.
   void PrepareSequencer();
   void EndSequencer();
   void ReadDisplaySettings();
   void Step();
-  // The sequencer's drawing on the main window: the title in the text band, the meters.
-  void PrepareTitle();
-  void MoveTitle();
   void FallMeters();
   bool HandleChannelMessage(Track& track, BYTE status);
   void HandleControlChange(int channel, BYTE controller, BYTE value);
   bool HandleSystemExclusive(Track& track);
   bool HandleEscapedBytes(Track& track);
   bool HandleMetaEvent(Track& track);
+  BYTE ScaledVolume(int32_t volume) const;
   void RaiseLevel(int channel, int32_t velocity, int32_t volume, int32_t expression);
   void EndTrack(Track& track);
 
-  MainWindow& window_;
-  DisplayPanel& panel_;
+  PlayerOwner& owner_;
+  ChannelTables& channels_;
   const Playlist& playlist_;
+  const PlayerPolicy policy_;
 
   Song song_;
   OutputPort port_;
@@ -103,7 +114,9 @@ class Player {
   bool paused_ = false;
 
   std::atomic<int> playing_{0};
-  std::atomic<BYTE> masterVolume_{127};
+  std::atomic<bool> songEnded_{false};
+  bool closed_ = false;
+  std::atomic<BYTE> masterVolume_;
   std::atomic<int> volumeChanged_{0};
   HANDLE thread_ = nullptr;
   HANDLE wake_ = nullptr;  // set to end a wait early: stop, pause, volume change
@@ -113,7 +126,6 @@ class Player {
   DWORD idleThreshold_ = 0;
   bool showVolume_ = true;
   int64_t meterPeriod_ = 40;
-  std::unique_ptr<TextBand> titleBand_;  // the title's image, made at each thread start
 
   // Kept by the sequencer between passes; the counters live as long as the player.
   DWORD last_ = 0;

@@ -1,6 +1,5 @@
 // The sequencer's passes: one-millisecond steps that scroll the title, let the meters
 // fall and send every event whose time has come.
-#include <ce/messages.h>
 #include <ce/power.h>
 
 #include <algorithm>
@@ -10,8 +9,7 @@
 #include <vector>
 
 #include "engine/player.h"
-#include "shell/display_panel.h"
-#include "shell/main_window.h"
+#include "ports/midi.h"
 
 namespace {
 
@@ -20,13 +18,8 @@ namespace {
 constexpr DWORD kStallMilliseconds = 100;
 constexpr DWORD kStallReplay = 10;
 constexpr int64_t kMaxWaitSteps = 50;
-constexpr int32_t kTitleStepPeriod = 50;   // the title moves when the counter passes this
-constexpr int32_t kLevelDivisor = 127 * 127 * 127;
-constexpr BYTE kMasterVolumeMessage[] = {0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 0x00, 0xF7};
-constexpr size_t kMasterVolumeByte = 6;
-constexpr BYTE kGeneralMidiOn[] = {0x7E, 0x7F, 0x09, 0x01};
-constexpr BYTE kEndOfTrack = 0x2F;
-constexpr BYTE kSetTempo = 0x51;
+constexpr int32_t kLevelDivisor = midi::kMaxValue * midi::kMaxValue * midi::kMaxValue;
+constexpr int32_t kGeneralMidiVolume = 100;
 
 // Takes `count` bytes at the track's read position; empty when its data end first.
 std::optional<std::span<const BYTE>> Take(Track& track, size_t count) {
@@ -44,15 +37,29 @@ void Player::SequencerPass(DWORD now) {
   // Unsigned difference, so the counter's wrap is a step like any other.
   DWORD elapsed = now - last_;
   if (elapsed == 0) return;
-  if (volumeChanged_.exchange(0) != 0) {
-    BYTE message[sizeof kMasterVolumeMessage];
-    std::copy(std::begin(kMasterVolumeMessage), std::end(kMasterVolumeMessage), message);
-    message[kMasterVolumeByte] = masterVolume_;
-    port_.SendMessageBytes({message, sizeof message});
-  }
+  if (volumeChanged_.exchange(0) != 0) SendMasterVolume();
   if (elapsed > kStallMilliseconds) elapsed = kStallReplay;
   for (DWORD i = 0; i < elapsed; ++i) Step();
   last_ = now;
+}
+
+void Player::SendMasterVolume() {
+  if (policy_.masterVolume == PlayerPolicy::MasterVolume::kRescaleChannelVolumes) {
+    for (int channel = 0; channel < midi::kChannels; ++channel) {
+      port_.SendShortMessage(midi::Status(midi::kControlChange, channel), midi::kVolume,
+                             ScaledVolume(channels_.volume[channel]));
+    }
+    return;
+  }
+  BYTE message[sizeof midi::kMasterVolumeMessage];
+  std::copy(std::begin(midi::kMasterVolumeMessage), std::end(midi::kMasterVolumeMessage), message);
+  message[midi::kMasterVolumeByte] = masterVolume_;
+  port_.SendMessageBytes({message, sizeof message});
+}
+
+// A volume controller's value under the master volume, for the policy that rescales them.
+BYTE Player::ScaledVolume(int32_t volume) const {
+  return static_cast<BYTE>(std::clamp<int32_t>(volume + masterVolume_ - midi::kMaxValue, 0, midi::kMaxValue));
 }
 
 void Player::Step() {
@@ -62,10 +69,10 @@ void Player::Step() {
   }
   ++idleCounter_;
 
-  if (scrollCounter_ <= kTitleStepPeriod) {
+  if (scrollCounter_ <= policy_.titleStepPeriod) {
     ++scrollCounter_;
   } else {
-    MoveTitle();
+    owner_.TitleStep();
     scrollCounter_ = 0;
   }
 
@@ -89,8 +96,9 @@ void Player::Step() {
 DWORD Player::WakeTick() const {
   if (volumeChanged_ != 0) return last_ + 1;
   // Steps to run before the one that has something to do.
-  int64_t steps = std::min<int64_t>(kMaxWaitSteps - 1, kTitleStepPeriod + 1 - scrollCounter_);
-  const bool metersUp = std::any_of(panel_.level.begin(), panel_.level.end(), [](const auto& l) { return l > 0; });
+  int64_t steps = std::min<int64_t>(kMaxWaitSteps - 1, policy_.titleStepPeriod + 1 - scrollCounter_);
+  const bool metersUp =
+      std::any_of(channels_.level.begin(), channels_.level.end(), [](const auto& l) { return l > 0; });
   if (showVolume_ && metersUp) steps = std::min(steps, std::max<int64_t>(0, meterPeriod_ + 1 - decayCounter_));
   for (const Track& track : song_.tracks) {
     if (!track.active) continue;
@@ -103,68 +111,74 @@ DWORD Player::WakeTick() const {
 void Player::HandleEvent(Track& track) {
   if (track.position >= track.data.size()) return EndTrack(track);
   BYTE status = track.data[track.position];
-  if (status >= 0x80) {
+  if (status >= midi::kStatusBit) {
     ++track.position;
   } else {
     status = track.runningStatus;
   }
 
   bool whole = true;
-  if (status >= 0x80 && status < 0xF0) {
+  if (midi::IsChannelStatus(status)) {
     whole = HandleChannelMessage(track, status);
-  } else if (status == 0xF0) {
+  } else if (status == midi::kSystemExclusive) {
     whole = HandleSystemExclusive(track);
-  } else if (status == 0xF7) {
+  } else if (status == midi::kEscape) {
     whole = HandleEscapedBytes(track);
-  } else if (status == 0xFF) {
+  } else if (status == midi::kMeta) {
     whole = HandleMetaEvent(track);
   }
   if (!whole) return EndTrack(track);
   if (!track.active) return;  // its end-of-track event
 
   // Only channel messages carry a running status.
-  if (status < 0xF0) track.runningStatus = status;
+  if (midi::IsChannelStatus(status)) track.runningStatus = status;
   const auto delta = ReadQuantity(track);
   if (!delta) return EndTrack(track);
   track.nextEventTime += *delta;
 }
 
 bool Player::HandleChannelMessage(Track& track, BYTE status) {
-  const BYTE kind = status & 0xF0;
-  const int channel = status & 0x0F;
-  const auto data = Take(track, kind == 0xC0 || kind == 0xD0 ? 1 : 2);
+  const BYTE kind = midi::Kind(status);
+  const int channel = midi::ChannelOf(status);
+  const auto data = Take(track, midi::DataBytes(status));
   if (!data) return false;
   const BYTE data1 = (*data)[0];
-  const BYTE data2 = data->size() > 1 ? (*data)[1] : 0;
-  if (kind == 0x90) RaiseLevel(channel, data2, panel_.volume[channel], panel_.expression[channel]);
-  if (kind == 0xB0) HandleControlChange(channel, data1, data2);
+  BYTE data2 = data->size() > 1 ? (*data)[1] : 0;
+  if (kind == midi::kNoteOn) RaiseLevel(channel, data2, channels_.volume[channel], channels_.expression[channel]);
+  if (kind == midi::kControlChange) {
+    HandleControlChange(channel, data1, data2);
+    if (data1 == midi::kVolume && policy_.masterVolume == PlayerPolicy::MasterVolume::kRescaleChannelVolumes) {
+      data2 = ScaledVolume(data2);
+    }
+  }
   port_.SendShortMessage(status, data1, data2);
   return true;
 }
 
 void Player::HandleControlChange(int channel, BYTE controller, BYTE value) {
+  const bool raise = policy_.controllersAlwaysRaiseLevel || channels_.level[channel] != 0;
   switch (controller) {
-    case 7:
-      panel_.volume[channel] = value;
-      if (panel_.level[channel] != 0) RaiseLevel(channel, value, panel_.volume[channel], panel_.expression[channel]);
-      panel_.ShowChannelValue(channel, value, DisplayPanel::kVolume);
+    case midi::kVolume:
+      channels_.volume[channel] = value;
+      if (raise) RaiseLevel(channel, value, channels_.volume[channel], channels_.expression[channel]);
+      owner_.ShowChannelValue(channel, value, ChannelReadout::kVolume);
       break;
-    case 10:
-      panel_.pan[channel] = value;
-      panel_.ShowChannelValue(channel, value, DisplayPanel::kPan);
+    case midi::kPan:
+      channels_.pan[channel] = value;
+      owner_.ShowChannelValue(channel, value, ChannelReadout::kPan);
       break;
-    case 11:
-      panel_.expression[channel] = value;
-      if (panel_.level[channel] != 0) RaiseLevel(channel, value, panel_.volume[channel], panel_.expression[channel]);
-      panel_.ShowChannelValue(channel, value, DisplayPanel::kExpression);
+    case midi::kExpression:
+      channels_.expression[channel] = value;
+      if (raise) RaiseLevel(channel, value, channels_.volume[channel], channels_.expression[channel]);
+      if (policy_.expressionReadout) owner_.ShowChannelValue(channel, value, ChannelReadout::kExpression);
       break;
-    case 91:
-      panel_.reverb[channel] = value;
-      panel_.ShowChannelValue(channel, value, DisplayPanel::kReverb);
+    case midi::kReverb:
+      channels_.reverb[channel] = value;
+      owner_.ShowChannelValue(channel, value, ChannelReadout::kReverb);
       break;
-    case 93:
-      panel_.chorus[channel] = value;
-      panel_.ShowChannelValue(channel, value, DisplayPanel::kChorus);
+    case midi::kChorus:
+      channels_.chorus[channel] = value;
+      owner_.ShowChannelValue(channel, value, ChannelReadout::kChorus);
       break;
     default:
       break;
@@ -179,16 +193,18 @@ bool Player::HandleSystemExclusive(Track& track) {
   if (!body) return false;
   std::vector<BYTE> message;
   message.reserve(body->size() + 1);
-  message.push_back(0xF0);
+  message.push_back(midi::kSystemExclusive);
   message.insert(message.end(), body->begin(), body->end());
   port_.SendMessageBytes({message.data(), static_cast<DWORD>(message.size())});
 
-  if (body->size() == 5 && std::equal(std::begin(kGeneralMidiOn), std::end(kGeneralMidiOn), body->begin())) {
-    for (int channel = 0; channel < DisplayPanel::kChannels; ++channel) {
-      panel_.volume[channel] = 100;
-      panel_.expression[channel] = 127;
-      panel_.ShowChannelValue(channel, 100, DisplayPanel::kVolume);
-      panel_.ShowChannelValue(channel, 127, DisplayPanel::kExpression);
+  const bool generalMidiOn = body->size() == std::size(midi::kGeneralMidiOn) + 1 &&
+                             std::equal(std::begin(midi::kGeneralMidiOn), std::end(midi::kGeneralMidiOn), body->begin());
+  if (generalMidiOn && policy_.generalMidiResetsTables) {
+    for (int channel = 0; channel < midi::kChannels; ++channel) {
+      channels_.volume[channel] = kGeneralMidiVolume;
+      channels_.expression[channel] = midi::kMaxValue;
+      owner_.ShowChannelValue(channel, kGeneralMidiVolume, ChannelReadout::kVolume);
+      owner_.ShowChannelValue(channel, midi::kMaxValue, ChannelReadout::kExpression);
     }
   }
   return true;
@@ -209,17 +225,17 @@ bool Player::HandleMetaEvent(Track& track) {
   if (!type) return false;
   const auto length = ReadQuantity(track);
   if (!length) return false;
-  if ((*type)[0] == kEndOfTrack) {
+  if ((*type)[0] == midi::kEndOfTrack) {
     EndTrack(track);
     return true;
   }
   const auto body = Take(track, *length);
   if (!body) return false;
-  if ((*type)[0] == kSetTempo) {
+  if ((*type)[0] == midi::kSetTempo) {
     uint64_t tempo = 0;
     for (BYTE b : *body) tempo = std::min<uint64_t>((tempo << 8) | b, UINT32_MAX);
     if (clock_.ChangeTempo(song_, static_cast<uint32_t>(tempo))) {
-      panel_.ShowNumber(static_cast<int>(60.0 / (song_.tempo * 0.000001)), DisplayPanel::kTempoRow);
+      owner_.ShowTempo(static_cast<int>(60.0 / (song_.tempo * 0.000001)));
     }
   }
   return true;
@@ -228,14 +244,27 @@ bool Player::HandleMetaEvent(Track& track) {
 // Raises the channel's meter to velocity x volume x expression on a 0-50 scale; it only
 // falls in the meter steps.
 void Player::RaiseLevel(int channel, int32_t velocity, int32_t volume, int32_t expression) {
-  const int32_t level = std::min(velocity * volume * expression * DisplayPanel::kMaxLevel / kLevelDivisor,
-                                 DisplayPanel::kMaxLevel);
-  if (panel_.level[channel] < level) panel_.level[channel] = level;
+  const int32_t level = std::min(velocity * volume * expression * ChannelTables::kMaxLevel / kLevelDivisor,
+                                 ChannelTables::kMaxLevel);
+  if (channels_.level[channel] < level) channels_.level[channel] = level;
+}
+
+// Every meter above 0 drops one unit; the owner draws the ones that moved.
+void Player::FallMeters() {
+  uint32_t fallen = 0;
+  for (int channel = 0; channel < midi::kChannels; ++channel) {
+    auto& level = channels_.level[channel];
+    if (level <= 0) continue;
+    --level;
+    fallen |= 1u << channel;
+  }
+  if (fallen != 0) owner_.MeterStep(fallen);
 }
 
 void Player::EndTrack(Track& track) {
   track.active = false;
   if (++song_.endedTrackCount == song_.trackCount) {
-    PostMessageW(window_.window, WM_COMMAND, kSongEndCommand, 0);
+    songEnded_ = true;
+    owner_.SongEnded();
   }
 }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "shell/settings_key.h"
+#include "settings/settings_key.h"
 
 namespace lite {
 namespace {

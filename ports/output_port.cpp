@@ -1,7 +1,6 @@
 #include "ports/output_port.h"
 
 #include <ce/files.h>
-#include <ce/messages.h>
 #include <ce/registry.h>
 #include <ce/serial.h>
 #include <ce/text.h>
@@ -9,7 +8,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "shell/settings_key.h"
+#include "ports/midi.h"
+#include "settings/settings_key.h"
 
 namespace {
 
@@ -36,17 +36,17 @@ void ReadDeviceName(WCHAR (&name)[OutputPort::kNameChars]) {
 
 }  // namespace
 
-bool OutputPort::OpenPort(Fallback fallback) {
+bool OutputPort::OpenPort(const PortNoticeHandler& tell, Fallback fallback) {
   ClosePort();
   ReadDeviceName(deviceName_);
   if (wcsstr(deviceName_, u"COM") != nullptr) return OpenSerialPort();
   if (wcsstr(deviceName_, u"TGX") != nullptr) return OpenStreamDevice();
   if (wcsstr(deviceName_, u"SSS") != nullptr) {
-    MessageBoxW(nullptr, u"UnderDeveloping...\n完成までもうしばらくお待ちください", u"ｿﾌﾄｼﾝｾｻｲｻﾞについて", MB_OK);
+    if (tell) tell(PortNotice::kSoftwareSynthesizer);
     return false;
   }
   if (fallback == Fallback::Fail) return false;
-  MessageBoxW(nullptr, u"出力先のデバイスが指定されていません。COM1:に出力します。", u"警告", MB_ICONEXCLAMATION);
+  if (tell) tell(PortNotice::kFallbackToCom1);
   wcscpy(deviceName_, u"COM1:");
   return OpenSerialPort();
 }
@@ -97,9 +97,8 @@ void OutputPort::ClosePort() {
 }
 
 void OutputPort::SendShortMessage(BYTE status, BYTE data1, BYTE data2) {
-  const BYTE kind = status & 0xF0;
   const BYTE message[3] = {status, data1, data2};
-  SendMessageBytes({message, kind == 0xC0 || kind == 0xD0 ? 2u : 3u});
+  SendMessageBytes({message, static_cast<DWORD>(1 + midi::DataBytes(status))});
 }
 
 void OutputPort::SendMessageBytes(const MessageRecord& message) {

@@ -1,6 +1,8 @@
 // The MIDI output port: the device file that MIDI bytes are written to, chosen by the
 // "DeviceName" setting, one message per write.
 #pragma once
+#include <functional>
+
 #include <ce/types.h>
 
 // A message for SendMessageBytes: its bytes and their count.
@@ -9,9 +11,15 @@ struct MessageRecord {
   DWORD count;
 };
 
+// What an opening has to tell the user, at the moment it happens: the software
+// synthesizer is not available yet, or no usable name was set and "COM1:" is tried instead.
+// The program owns the wording.
+enum class PortNotice { kSoftwareSynthesizer, kFallbackToCom1 };
+using PortNoticeHandler = std::function<void(PortNotice)>;
+
 class OutputPort {
  public:
-  // What OpenPort does with a name of no known kind: warn and use "COM1:", or fail.
+  // What OpenPort does with a name of no known kind: tell and use "COM1:", or fail.
   enum class Fallback { WarnAndUseCom1, Fail };
   static constexpr int kNameChars = 10;
 
@@ -21,8 +29,8 @@ class OutputPort {
   OutputPort& operator=(const OutputPort&) = delete;
 
   // Reads "DeviceName" and opens the device it names: a serial port for names holding
-  // "COM", the card's stream device for "TGX"; "SSS" shows its notice and fails.
-  bool OpenPort(Fallback fallback = Fallback::WarnAndUseCom1);
+  // "COM", the card's stream device for "TGX"; "SSS" tells its notice and fails.
+  bool OpenPort(const PortNoticeHandler& tell, Fallback fallback = Fallback::WarnAndUseCom1);
   // After it sends are dropped; a second close does nothing.
   void ClosePort();
   bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }

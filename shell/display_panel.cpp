@@ -14,10 +14,6 @@
 
 namespace {
 
-void Fill(DisplayPanel::ChannelValues& values, int32_t value) {
-  for (auto& v : values) v = value;
-}
-
 constexpr COLORREF kBackground = RGB(0x00, 0x01, 0x67);
 
 }  // namespace
@@ -26,12 +22,6 @@ DisplayPanel::DisplayPanel(const MainWindow& window)
     : window_(window),
       background_(CreateSolidBrush(kBackground)),
       idleWake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
-  Fill(level, 0);
-  Fill(volume, -1);
-  Fill(pan, -1);
-  Fill(reverb, -1);
-  Fill(chorus, -1);
-  Fill(expression, 127);
   for (auto& row : channelRows_) row = kPlaceholder;
 }
 

@@ -14,16 +14,19 @@
 
 #include <ce/types.h>
 
+#include "engine/player_owner.h"
+
 class MainWindow;
 class TextBand;
 namespace lcd {
 struct Form;
 }
 
-class DisplayPanel {
+// The per-channel tables are the engine's (ChannelTables); the panel holds them for the
+// player's life and draws from them.
+class DisplayPanel : public ChannelTables {
  public:
-  static constexpr int kChannels = 16;
-  static constexpr int32_t kMaxLevel = 50;
+  static constexpr int kChannels = midi::kChannels;
   // What a readout row shows before anything has been drawn on it: the face's placeholder.
   static constexpr int32_t kPlaceholder = INT32_MIN;
 
@@ -33,7 +36,7 @@ class DisplayPanel {
   static constexpr int kTempoRow = 6;
   static constexpr int kTimebaseRow = 7;
 
-  using ChannelValues = std::array<std::atomic<int32_t>, kChannels>;
+  using ChannelValues = ChannelTables::Values;
 
   // Draws through the window's DCs as they are at each call; with none, it only keeps state.
   explicit DisplayPanel(const MainWindow& window);
@@ -90,12 +93,6 @@ class DisplayPanel {
   int32_t TimebaseRow() const { return timebaseRow_; }
   std::u16string DeviceRow() const;
 
-  ChannelValues level;       // 0-50, meter heights
-  ChannelValues volume;      // -1 until control change 7 is seen
-  ChannelValues pan;         // -1 until control change 10
-  ChannelValues reverb;      // -1 until control change 91
-  ChannelValues chorus;      // -1 until control change 93
-  ChannelValues expression;  // 127 until control change 11
   std::atomic<int32_t> titleScrollPosition{0};
   std::atomic<int32_t> selectedChannel{0};
   std::atomic<int32_t> elapsedTime{0};  // hundredths of a second

@@ -4,7 +4,7 @@
 #include <ce/threads.h>
 
 #include "shell/main_window_layout.h"
-#include "shell/settings_key.h"
+#include "settings/settings_key.h"
 
 bool MainWindow::PreCreate(CREATESTRUCTW& create) {
   WindowObject::PreCreate(create);

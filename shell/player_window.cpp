@@ -64,6 +64,23 @@ void PlayerWindow::ShowEntryNotFound() {
   Caption((std::u16string(caption) + kFileNotFound).c_str());
 }
 
+bool PlayerWindow::StartSong() {
+  const StartResult started = player.StartPlayback();
+  switch (started.failure) {
+    case StartFailure::kSongNotLoaded:
+      MessageBoxW(window, u"MIDIファイルが開けません", player.CurrentPath(), MB_ICONEXCLAMATION);
+      break;
+    case StartFailure::kPortNotOpened:
+      MessageBoxW(window, u"デバイスをオープンできません", u"エラー", MB_ICONHAND);
+      break;
+    case StartFailure::kNone:
+    case StartFailure::kThreadNotCreated:
+    case StartFailure::kClosed:
+      break;
+  }
+  return static_cast<bool>(started);
+}
+
 void PlayerWindow::Startup() {
   if (application == nullptr || application->commandLine.empty()) return;
   Caption(kEndedCaption);
@@ -93,7 +110,7 @@ void PlayerWindow::Play() {
     PlayList();
     return;
   }
-  if (player.StartPlayback()) {
+  if (StartSong()) {
     SetPlayingButtons(1);
     if (!playlist.IsActive()) {
       SetButtonState(kPrevious, 0);
@@ -107,7 +124,7 @@ void PlayerWindow::Play() {
 
 bool PlayerWindow::StartEntry() {
   UseEntry();
-  if (player.StartPlayback()) {
+  if (StartSong()) {
     SetPlayingButtons(1);
     return true;
   }
@@ -183,7 +200,7 @@ void PlayerWindow::SongEnded() {
   }
   // A failed start has shown its message; the buttons stay lit until the user stops.
   if (again) {
-    player.StartPlayback();
+    StartSong();
     return;
   }
   Caption(kEndedCaption);

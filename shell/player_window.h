@@ -8,6 +8,7 @@
 #include "shell/display_panel.h"
 #include "shell/file_browser.h"
 #include "shell/main_window.h"
+#include "shell/player_display.h"
 
 class PlayerWindow : public MainWindow {
  public:
@@ -35,10 +36,16 @@ class PlayerWindow : public MainWindow {
   // Ends playback and the idle scroller before the drawing surfaces go.
   LRESULT OnClose() override;
 
-  // Destroyed in the reverse order: the file browser, the engine, the panel, the playlist.
+  // Starts the current path; a song that does not load or a device that does not open is
+  // reported in a message box. Answers whether it plays.
+  bool StartSong();
+
+  // Destroyed in the reverse order: the file browser, the engine, the engine's display,
+  // the panel, the playlist.
   Playlist playlist;
   DisplayPanel panel{*this};
-  Player player{*this, panel, playlist};
+  PlayerDisplay display{*this, panel};
+  Player player{display, playlist, kMainPlayerPolicy};
   FileBrowserDialog fileBrowser;
 
  private:

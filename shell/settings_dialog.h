@@ -4,7 +4,7 @@
 // and moves the main window; "ｷｬﾝｾﾙ" changes nothing.
 #pragma once
 #include "shell/dialog.h"
-#include "shell/settings_key.h"
+#include "settings/settings_key.h"
 
 // OK and Cancel for control 1 and 2 whatever the notification code, as all three parts
 // of the settings dialog take them.

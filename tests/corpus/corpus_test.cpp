@@ -15,9 +15,8 @@
 #include "engine/player.h"
 #include "engine/song.h"
 #include "playlist/playlist.h"
-#include "shell/display_panel.h"
-#include "shell/main_window.h"
-#include "shell/settings_key.h"
+#include "recording_owner.h"
+#include "settings/settings_key.h"
 #include "simulated_play.h"
 
 namespace fs = std::filesystem;
@@ -78,8 +77,7 @@ TEST_P(CorpusSong, LoadsAndPlaysToItsEnd) {
 
   const bool song = BeginsWithHeader(host);
   EXPECT_EQ(IsSongFile(path.c_str()), song);
-  MainWindow window;
-  DisplayPanel panel(window);
+  RecordingOwner owner;
   Playlist list;
   if (!song) {
     Song refused;
@@ -87,7 +85,7 @@ TEST_P(CorpusSong, LoadsAndPlaysToItsEnd) {
     return;
   }
 
-  Player player(window, panel, list);
+  Player player(owner, list);
   player.SetCurrentPath(path.c_str());
   ASSERT_TRUE(player.PrepareStart());
   const SimulatedRun run = PlaySimulated(player, kBudget);

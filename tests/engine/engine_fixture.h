@@ -1,4 +1,5 @@
-// A player on the virtual clock in a sandbox, its output captured from "COM1:".
+// A player on the virtual clock in a sandbox, its output captured from "COM1:", reporting to
+// a recording owner (or to the owner a derived fixture makes).
 #pragma once
 #include <ce/platform.h>
 #include <gtest/gtest.h>
@@ -9,29 +10,35 @@
 
 #include "engine/player.h"
 #include "playlist/playlist.h"
+#include "recording_owner.h"
 #include "sandbox.h"
-#include "shell/display_panel.h"
-#include "shell/main_window.h"
-#include "shell/settings_key.h"
+#include "settings/settings_key.h"
 #include "smf_writer.h"
 
 class EngineTest : public ::testing::Test {
  protected:
   static constexpr DWORD kStart = 1000;
 
-  // Each call starts afresh: a new player and panel, settings with "DeviceName" COM1: only,
+  // Each call starts afresh: a new player and owner, settings with "DeviceName" COM1: only,
   // a new capture file and the clock at kStart.
   void SetUp() override {
     player_.reset();
-    panel_ = std::make_unique<DisplayPanel>(window_);
-    player_ = std::make_unique<Player>(window_, *panel_, playlist_);
+    player_ = std::make_unique<Player>(FreshOwner(), playlist_, policy_);
     sandbox::Folder();
     RegDeleteKeyW(HKEY_CURRENT_USER, settings::kKeyPath);
     SettingsKey().WriteString(settings::kDeviceName, u"COM1:");
     capture_ = sandbox::CaptureTo("CE_COM1", "com1-" + std::to_string(++captures_) + ".log");
     ce::UseVirtualClock(kStart);
   }
-  void TearDown() override { ce::UseRealClock(); }
+  void TearDown() override {
+    player_.reset();
+    ce::UseRealClock();
+  }
+  // The owner of each SetUp's player.
+  virtual PlayerOwner& FreshOwner() {
+    recording_ = std::make_unique<RecordingOwner>();
+    return *recording_;
+  }
 
   // Saves the song and makes it the current path.
   void UseSong(const smf::File& file) {
@@ -54,15 +61,15 @@ class EngineTest : public ::testing::Test {
   }
   std::vector<sandbox::Write> Writes() const { return sandbox::ReadCapture(capture_); }
 
-  DisplayPanel& panel() { return *panel_; }
+  RecordingOwner& panel() { return *recording_; }
   Player& player() { return *player_; }
 
-  MainWindow window_;
   Playlist playlist_;
+  PlayerPolicy policy_;
   std::string capture_;
 
  private:
-  std::unique_ptr<DisplayPanel> panel_;
+  std::unique_ptr<RecordingOwner> recording_;
   std::unique_ptr<Player> player_;
   static inline int captures_ = 0;
   static inline int songs_ = 0;

@@ -101,26 +101,4 @@ TEST_F(PlaybackTest, MasterVolumeWakesTheThreadAndWaitsForTheStartWhenStopped) {
   player().StopPlayback();
 }
 
-TEST_F(PlaybackTest, FailedStartsAreReportedInMessageBoxes) {
-  std::vector<std::u16string> boxes;
-  ce::SetEventObserver([&](const std::u16string& line) {
-    if (line.starts_with(u"messagebox")) boxes.push_back(line);
-  });
-  player().SetCurrentPath(u"\\missing.mid");
-  EXPECT_FALSE(player().StartPlayback());
-
-  SettingsKey().WriteString(settings::kDeviceName, u"SSS1:");
-  UseSong(song_);
-  EXPECT_FALSE(player().StartPlayback());
-  ce::SetEventObserver(nullptr);
-
-  EXPECT_EQ(boxes, (std::vector<std::u16string>{
-                       u"messagebox\t\\missing.mid\tMIDIファイルが開けません",
-                       u"messagebox\tｿﾌﾄｼﾝｾｻｲｻﾞについて\tUnderDeveloping...\\n完成までもうしばらくお待ちください",
-                       u"messagebox\tエラー\tデバイスをオープンできません",
-                   }));
-  player().StopPlayback();
-  EXPECT_FALSE(player().IsPlaying());
-}
-
 }  // namespace

@@ -27,7 +27,7 @@ TEST_F(SequencerTest, GoldenLogs) {
        1100,
        {{1001, "90 3C 64"}, {1001, "90 3E 64"}, {1001, "91 40 64"}, {1001, "C1 05"}, {1001, "C1 3F"},
         {1012, "80 3C 00"}, {1012, "81 40 00"}},
-       DisplayPanel::kPlaceholder},
+       RecordingOwner::kPlaceholder},
       {"tick 480 at counter 500; a tempo change keeps song time",
        {{smf::Tempo(0, 500000), {480, "90 3C 64"}, smf::Tempo(480, 250000), {0, "90 3E 64"}, {480, "90 40 64"}}},
        2400,
@@ -44,7 +44,7 @@ TEST_F(SequencerTest, GoldenLogs) {
        1010,
        {{1001, "90 3C 64"}, {1001, "90 3E 64"}, {1001, "F0 7E 7F 09 01 F7"}, {1001, "90 40 64"}, {1001, "F8 FA"},
         {1001, "90 41 64"}, {1001, "90 42 64"}},
-       DisplayPanel::kPlaceholder},
+       RecordingOwner::kPlaceholder},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -63,7 +63,7 @@ TEST_F(SequencerTest, TempoReadout) {
     const char* bytes;
     int32_t tempo;
     int32_t row;
-  } cases[] = {{"07 A1 20", 500000, 120}, {"0F 42 40", 1000000, 60}, {"00 00 00", 500000, DisplayPanel::kPlaceholder}};
+  } cases[] = {{"07 A1 20", 500000, 120}, {"0F 42 40", 1000000, 60}, {"00 00 00", 500000, RecordingOwner::kPlaceholder}};
   for (const auto& c : cases) {
     SetUp();
     Prepare(OneTrack({smf::Meta(0, 0x51, Hex(c.bytes))}));
@@ -88,13 +88,13 @@ TEST_F(SequencerTest, GeneralMidiOnResetsVolumeAndExpressionOnly) {
   RunTo(kStart + 12);
   EXPECT_EQ(panel().volume[3], 5) << "General MIDI off is only sent";
   RunTo(kStart + 30);
-  for (int ch = 0; ch < DisplayPanel::kChannels; ++ch) {
+  for (int ch = 0; ch < midi::kChannels; ++ch) {
     EXPECT_EQ(panel().volume[ch], 100);
     EXPECT_EQ(panel().expression[ch], 127);
   }
   EXPECT_EQ(panel().pan[2], 0x20);
-  EXPECT_EQ(panel().ChannelRow(DisplayPanel::kVolume), 100);
-  EXPECT_EQ(panel().ChannelRow(DisplayPanel::kExpression), 127);
+  EXPECT_EQ(panel().ChannelRow(ChannelReadout::kVolume), 100);
+  EXPECT_EQ(panel().ChannelRow(ChannelReadout::kExpression), 127);
   EXPECT_EQ(Writes().size(), 4u);
 }
 
@@ -115,13 +115,14 @@ TEST_F(SequencerTest, SongEndIsPostedOnceWhenTheLastTrackEnds) {
   windowClass.lpfnWndProc = TestWindowProc;
   windowClass.lpszClassName = u"SequencerTestWindow";
   RegisterClassW(&windowClass);
-  window_.window = CreateWindowExW(0, u"SequencerTestWindow", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                   nullptr);
-  ASSERT_NE(window_.window, nullptr);
+  HWND window = CreateWindowExW(0, u"SequencerTestWindow", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                nullptr);
+  ASSERT_NE(window, nullptr);
+  panel().songEndWindow = window;
   const auto songEnds = [&] {
     int count = 0;
-    for (MSG msg; PeekMessageW(&msg, window_.window, WM_COMMAND, WM_COMMAND, PM_REMOVE);) {
-      EXPECT_EQ(msg.wParam, Player::kSongEndCommand);
+    for (MSG msg; PeekMessageW(&msg, window, WM_COMMAND, WM_COMMAND, PM_REMOVE);) {
+      EXPECT_EQ(msg.wParam, RecordingOwner::kSongEndCommand);
       EXPECT_EQ(msg.lParam, 0);
       ++count;
     }
@@ -136,7 +137,7 @@ TEST_F(SequencerTest, SongEndIsPostedOnceWhenTheLastTrackEnds) {
   EXPECT_EQ(songEnds(), 1);
   RunTo(1700);
   EXPECT_EQ(songEnds(), 0);
-  DestroyWindow(window_.window);
+  DestroyWindow(window);
 }
 
 TEST_F(SequencerTest, DataThatEndInsideAnEventEndTheTrack) {
@@ -254,7 +255,7 @@ TEST_F(SequencerTest, WakeTicksMissNothing) {
   SetUp();
   Prepare(file);
   Player& player = this->player();
-  DisplayPanel& panel = this->panel();
+  RecordingOwner& panel = this->panel();
   int passes = 0;
   for (DWORD tick = player.WakeTick(); tick <= end; tick = player.WakeTick()) {
     ASSERT_LE(tick - GetTickCount(), 50u);

@@ -10,9 +10,8 @@
 #include "engine/player.h"
 #include "engine/song.h"
 #include "playlist/playlist.h"
-#include "shell/display_panel.h"
-#include "shell/main_window.h"
-#include "shell/settings_key.h"
+#include "recording_owner.h"
+#include "settings/settings_key.h"
 #include "simulated_play.h"
 
 namespace fs = std::filesystem;
@@ -43,15 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ofstream(root / "song.mid", std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
-  MainWindow window;
-  DisplayPanel panel(window);
+  RecordingOwner owner;
   Playlist list;
   if (!IsSongFile(kSongPath)) {
     Song refused;
     if (LoadSong(refused, kSongPath, list, SongNotices{})) __builtin_trap();
     return 0;
   }
-  Player player(window, panel, list);
+  Player player(owner, list);
   player.SetCurrentPath(kSongPath);
   if (!player.PrepareStart()) return 0;  // a header cut short is refused
   PlaySimulated(player, kSongBudget);

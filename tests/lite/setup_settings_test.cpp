@@ -9,7 +9,7 @@
 #include <string>
 
 #include "sandbox.h"
-#include "shell/settings_key.h"
+#include "settings/settings_key.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <optional>
 
 #include "sandbox.h"
-#include "shell/settings_key.h"
+#include "shell/player_display.h"
+#include "settings/settings_key.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST_F(OutputPortTest, DeviceIsChosenByTheSetting) {
     SetUp();
     if (c.setting) SettingsKey().WriteString(settings::kDeviceName, c.setting->c_str());
     OutputPort port;
-    EXPECT_EQ(port.OpenPort(c.fallback), c.opens) << ce::Utf8FromUtf16(c.name);
+    EXPECT_EQ(port.OpenPort(ShowPortNotice, c.fallback), c.opens) << ce::Utf8FromUtf16(c.name);
     EXPECT_EQ(port.IsOpen(), c.opens);
     EXPECT_EQ(std::u16string(port.DeviceName()), c.name);
     EXPECT_EQ(events_, c.events) << ce::Utf8FromUtf16(c.name);
@@ -62,14 +63,14 @@ TEST_F(OutputPortTest, DeviceIsChosenByTheSetting) {
 TEST_F(OutputPortTest, WarningComesFirstWhenCom1DoesNotOpenEither) {
   setenv("CE_COM1", "none", 1);
   OutputPort port;
-  EXPECT_FALSE(port.OpenPort());
+  EXPECT_FALSE(port.OpenPort(ShowPortNotice));
   EXPECT_EQ(events_, std::vector<std::u16string>{kWarning});
 }
 
 TEST_F(OutputPortTest, SerialPortIsSetForAToneGenerator) {
   SettingsKey().WriteString(settings::kDeviceName, u"COM2:");
   OutputPort port;
-  ASSERT_TRUE(port.OpenPort());
+  ASSERT_TRUE(port.OpenPort(ShowPortNotice));
   DCB dcb = {};
   ASSERT_TRUE(GetCommState(port.Handle(), &dcb));
   EXPECT_EQ(dcb.DCBlength, 28u);
@@ -90,7 +91,7 @@ TEST_F(OutputPortTest, SerialPortIsSetForAToneGenerator) {
 TEST_F(OutputPortTest, EachMessageIsOneWriteOfItsLength) {
   SettingsKey().WriteString(settings::kDeviceName, u"COM2:");
   OutputPort port;
-  ASSERT_TRUE(port.OpenPort());
+  ASSERT_TRUE(port.OpenPort(ShowPortNotice));
   port.SendShortMessage(0xC3, 0x05);
   port.SendShortMessage(0xD0, 0x40, 0x7F);
   port.SendShortMessage(0x90, 0x3C, 0x64);

@@ -11,7 +11,7 @@
 #include "shell/application.h"
 #include "shell/main_window.h"
 #include "shell/main_window_layout.h"
-#include "shell/settings_key.h"
+#include "settings/settings_key.h"
 
 namespace {
 

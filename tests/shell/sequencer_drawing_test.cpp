@@ -2,12 +2,23 @@
 // colour strip, and the title scrolls into the text band one pixel every 52 ms.
 #include "display_fixture.h"
 #include "engine_fixture.h"
+#include "shell/display_panel.h"
 #include "shell/display_panel_layout.h"
+#include "shell/player_display.h"
 
 namespace {
 
 class SequencerDrawing : public EngineTest {
  protected:
+  // The main player's display on the skin surfaces, new for each SetUp.
+  PlayerOwner& FreshOwner() override {
+    display_.reset();
+    panel_ = std::make_unique<DisplayPanel>(window_);
+    display_ = std::make_unique<PlayerDisplay>(window_, *panel_);
+    return *display_;
+  }
+  DisplayPanel& panel() { return *panel_; }
+
   // Whether meter column `channel` shows a bar of m rows and LCD ground above it, on both
   // surfaces.
   bool Bar(int channel, int m) const {
@@ -19,7 +30,10 @@ class SequencerDrawing : public EngineTest {
     return true;
   }
 
+  MainWindow window_;
   DisplaySurfaces surfaces_{window_};
+  std::unique_ptr<DisplayPanel> panel_;
+  std::unique_ptr<PlayerDisplay> display_;
 };
 
 TEST_F(SequencerDrawing, MetersFallOneRowEveryFortyTwoMilliseconds) {

@@ -1,4 +1,4 @@
-#include "shell/settings_key.h"
+#include "settings/settings_key.h"
 
 #include <ce/text.h>
 

@@ -1,0 +1,112 @@
+// What the engine tells the program that owns it, and what it takes from it.
+//
+// A program makes one `PlayerOwner` (its window or display) and one `PlayerPolicy`, and
+// gives both to its `Player`:
+//
+//   class MyDisplay : public PlayerOwner { ... };   // implements the reports below
+//   MyDisplay display;
+//   Player player(display, playlist, policy);
+//   if (const StartResult started = player.StartPlayback(); !started) { /* tell the user */ }
+//
+// Reports come on two threads. The user-interface thread (the one that calls the `Player`)
+// gets the title, the timebase, the port's notices and the start and stop of the
+// sequencer. The sequencer thread gets the channel values, the tempo, the elapsed time, the
+// title and meter steps and the song end; it never waits for the owner, so these reports
+// must be quick and must not block (post a message, draw one piece).
+//
+// The song end: the sequencer calls `SongEnded` once when the last track ends. The owner
+// posts its own command from there and, when that command arrives on its user-interface
+// thread, asks `Player::TakeSongEnd()`; only a true answer means the song that is still
+// current has ended (a stop, pause, song change or close in between makes it false).
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include <ce/types.h>
+
+#include "ports/midi.h"
+#include "ports/output_port.h"
+
+// The per-channel values the engine keeps for the display. The owner holds them so that
+// they outlast a song (nothing resets them between songs) and so that its display can read
+// them at any time; the engine writes them from the sequencer thread.
+struct ChannelTables {
+  static constexpr int32_t kMaxLevel = 50;
+  using Values = std::array<std::atomic<int32_t>, midi::kChannels>;
+
+  ChannelTables();
+
+  Values level;       // 0-50, meter heights; rise with notes, fall in the meter steps
+  Values volume;      // -1 until control change 7 is seen
+  Values pan;         // -1 until control change 10
+  Values reverb;      // -1 until control change 91
+  Values chorus;      // -1 until control change 93
+  Values expression;  // 127 until control change 11
+};
+
+// What a channel readout shows.
+enum class ChannelReadout { kVolume, kPan, kReverb, kChorus, kExpression };
+
+// What differs between the programs that play songs.
+struct PlayerPolicy {
+  enum class MasterVolume {
+    kUniversalMessage,       // the universal master-volume message
+    kRescaleChannelVolumes,  // every volume controller sent as max(0, value + master - 127)
+  };
+  MasterVolume masterVolume = MasterVolume::kUniversalMessage;
+  BYTE initialMasterVolume = 127;
+  // General MIDI System On sets every volume to 100 and expression to 127 in the tables.
+  bool generalMidiResetsTables = true;
+  // Volume and expression controllers raise the meter even when it stands at 0.
+  bool controllersAlwaysRaiseLevel = false;
+  // Expression changes are shown on a readout row.
+  bool expressionReadout = true;
+  OutputPort::Fallback portFallback = OutputPort::Fallback::WarnAndUseCom1;
+  // A port that does not open refuses the start; otherwise the song plays unheard.
+  bool failedPortStopsStart = true;
+  // Keeps the device awake by the "Suspend" setting.
+  bool suspendGuard = true;
+  // The title moves once every titleStepPeriod + 2 steps.
+  int32_t titleStepPeriod = 50;
+  // The meters fall once every period + 2 steps; period = meterSpeedBase - "VolumeSpeed",
+  // meterPeriodDefault when the setting is not read.
+  int64_t meterSpeedBase = 40;
+  int64_t meterPeriodDefault = 40;
+};
+
+class PlayerOwner {
+ public:
+  virtual ~PlayerOwner() = default;
+
+  virtual ChannelTables& Channels() = 0;
+
+  // User-interface thread.
+  // The finished title of a load, before the header is read: a file that then fails to
+  // load has still shown it.
+  virtual void ShowTitle(LPCWSTR title) = 0;
+  virtual void ShowTimebase(DWORD /*division*/) {}
+  // The port's notice, at the moment of opening (before any error of the start).
+  virtual void ShowPortNotice(PortNotice notice) = 0;
+  // A sequencer thread is about to run (start or resume) on the named device: prepare
+  // what its steps draw with. SequencerEnding comes on the sequencer thread at its end.
+  virtual void SequencerStarting(LPCWSTR deviceName) = 0;
+  virtual void SequencerEnding() = 0;
+  // Playback stopped (thread ended, channels silenced, meters at 0 in the tables, port
+  // about to close) or paused (thread ended, channels silenced).
+  virtual void PlaybackStopped() = 0;
+  virtual void PlaybackPaused() {}
+
+  // Sequencer thread.
+  virtual void ShowChannelValue(int channel, int value, ChannelReadout readout) = 0;
+  virtual void ShowTempo(int /*beatsPerMinute*/) {}
+  // The song time played since the start, in hundredths of a second, a few times a second.
+  virtual void ShowElapsedTime(int32_t /*hundredths*/) {}
+  // The title's step, at the policy's cadence.
+  virtual void TitleStep() = 0;
+  // The meters of the channels in `fallen` (bit n for channel n) have dropped one unit in
+  // the tables; draw them.
+  virtual void MeterStep(uint32_t fallen) = 0;
+  // The last track has ended (once per song); see above.
+  virtual void SongEnded() = 0;
+};

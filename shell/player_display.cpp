@@ -1,0 +1,88 @@
+#include "shell/player_display.h"
+
+#include <ce/gdi.h>
+#include <ce/messages.h>
+#include <ce/windows.h>
+
+#include "shell/display_panel.h"
+#include "shell/display_panel_band.h"
+#include "shell/display_panel_layout.h"
+#include "shell/main_window.h"
+
+PlayerDisplay::PlayerDisplay(MainWindow& window, DisplayPanel& panel) : window_(window), panel_(panel) {}
+
+PlayerDisplay::~PlayerDisplay() = default;
+
+ChannelTables& PlayerDisplay::Channels() { return panel_; }
+
+void PlayerDisplay::ShowTitle(LPCWSTR title) {
+  panel_.SetTitle(title);
+  SetWindowTextW(window_.window, title);
+}
+
+void PlayerDisplay::ShowTimebase(DWORD division) {
+  panel_.ShowNumber(static_cast<int>(division), DisplayPanel::kTimebaseRow);
+}
+
+void ShowPortNotice(PortNotice notice) {
+  switch (notice) {
+    case PortNotice::kSoftwareSynthesizer:
+      MessageBoxW(nullptr, u"UnderDeveloping...\n完成までもうしばらくお待ちください", u"ｿﾌﾄｼﾝｾｻｲｻﾞについて", MB_OK);
+      return;
+    case PortNotice::kFallbackToCom1:
+      MessageBoxW(nullptr, u"出力先のデバイスが指定されていません。COM1:に出力します。", u"警告", MB_ICONEXCLAMATION);
+      return;
+  }
+}
+
+void PlayerDisplay::ShowPortNotice(PortNotice notice) { ::ShowPortNotice(notice); }
+
+void PlayerDisplay::SequencerStarting(LPCWSTR deviceName) {
+  titleBand_ = std::make_unique<TextBand>(window_, panel_.BackgroundBrush(), panel_.Title());
+  panel_.PrepareGlyphs();
+  panel_.ShowDeviceKind(deviceName);
+}
+
+void PlayerDisplay::SequencerEnding() {
+  titleBand_.reset();
+  panel_.ReleaseGlyphs();
+}
+
+void PlayerDisplay::PlaybackStopped() { panel_.ClearTitleAndMeters(); }
+
+void PlayerDisplay::ShowChannelValue(int channel, int value, ChannelReadout readout) {
+  static_assert(static_cast<int>(ChannelReadout::kExpression) == DisplayPanel::kExpression);
+  panel_.ShowChannelValue(channel, value, static_cast<int>(readout));
+}
+
+void PlayerDisplay::ShowTempo(int beatsPerMinute) { panel_.ShowNumber(beatsPerMinute, DisplayPanel::kTempoRow); }
+
+void PlayerDisplay::ShowElapsedTime(int32_t hundredths) {
+  panel_.elapsedTime = hundredths;
+  panel_.ShowElapsedTime(hundredths);
+}
+
+// Moves the title one pixel; it starts again once it has left the band.
+void PlayerDisplay::TitleStep() {
+  const int32_t position = titleBand_->Next(panel_.titleScrollPosition);
+  panel_.titleScrollPosition = position;
+  titleBand_->Show(position);
+}
+
+// A meter that dropped to m units: the row it left goes back to the background and the bar
+// of m rows is redrawn from the bottom m rows of the skin's meter strip.
+void PlayerDisplay::MeterStep(uint32_t fallen) {
+  for (int channel = 0; channel < DisplayPanel::kChannels; ++channel) {
+    if ((fallen & (1u << channel)) == 0) continue;
+    const int32_t m = panel_.level[channel];
+    const int x = lcd::MeterX(channel);
+    const RECT vacated = {x, lcd::kMeterFloor - 1 - m, x + lcd::kMeterWidth, lcd::kMeterFloor - m};
+    for (HDC surface : {window_.windowDC, window_.backBuffer}) {
+      FillRect(surface, &vacated, panel_.BackgroundBrush());
+      BitBlt(surface, x, lcd::kMeterFloor - m, lcd::kMeterWidth, m, window_.backBuffer, lcd::kStripX,
+             lcd::kStripFloor - m, SRCCOPY);
+    }
+  }
+}
+
+void PlayerDisplay::SongEnded() { PostMessageW(window_.window, WM_COMMAND, MainWindow::kSongEndCommand, 0); }
