@@ -17,8 +17,8 @@ struct Options {
   std::string script;                  // CE_SCRIPT text; should end with a quit
   bool autoMessageBoxes = false;       // answer every message box at once
   bool deviceName = true;              // store "DeviceName" = "COM1:" first
-  std::string program;                 // host path of the program; empty for melodeck
-  std::string childScript;             // CE_CHILD_SCRIPT text: the script of the programs it starts
+  std::string program{};               // host path of the program; empty for melodeck
+  std::string childScript{};           // CE_CHILD_SCRIPT text: the script of the programs it starts
 };
 
 struct Result {
