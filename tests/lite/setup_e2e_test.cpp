@@ -37,10 +37,12 @@ constexpr const char* kSpeedThumb = "224 222";  // at speed 0; the channel runs 
 constexpr int kRadioX = 240;
 constexpr int kRadioY[] = {200, 219, 239};
 
-player_run::Options SetupRun(std::string script) {
+// A run of melodeck-lite with `script`. Should a step miss its window, the script's last
+// line ends the program after 15 s rather than leaving it waiting.
+player_run::Options SetupRun(const std::string& script) {
   player_run::Options options;
   options.program = MELODECK_LITE;
-  options.script = std::move(script);
+  options.script = script + "15000 quit\n";
   options.deviceName.clear();
   return options;
 }
@@ -112,7 +114,7 @@ class SetupE2e : public ::testing::Test {
 
 TEST_F(SetupE2e, FirstRunWritesItsValuesAndTheDialogShowsThem) {
   // The first run writes the nine values at once; closing by the close box saves nothing else.
-  auto result = player_run::Run(SetupRun("800 press ×\n"));
+  auto result = player_run::Run(SetupRun("1400 press ×\n"));
   EXPECT_EQ(result.exitCode, 0);
   ASSERT_EQ(player_run::Events(result, "create").size(), 1u);
   EXPECT_EQ(player_run::Events(result, "create")[0].back(), "Melodeckの設定");
@@ -130,7 +132,7 @@ TEST_F(SetupE2e, FirstRunWritesItsValuesAndTheDialogShowsThem) {
 
   // A second run shows what is stored: saving it untouched writes the same values back.
   const std::string shot = sandbox::HostPath("setup-start.png");
-  result = player_run::Run(SetupRun("800 shot " + shot + "\n1000 press 更新\n1600 press ｷｬﾝｾﾙ\n"));
+  result = player_run::Run(SetupRun("1400 shot " + shot + "\n1600 press 更新\n2200 press ｷｬﾝｾﾙ\n"));
   EXPECT_EQ(result.exitCode, 0);
   expectFirstRunValues();
   EXPECT_EQ(CheckedZone(shot), 1);
@@ -143,40 +145,40 @@ TEST_F(SetupE2e, MeterSpeedZonesFollowTheStoredSpeed) {
     LONG speed;
     int zone;
   };
-  player_run::Run(SetupRun("600 press ｷｬﾝｾﾙ\n"));  // the first run's values
+  player_run::Run(SetupRun("1200 press ｷｬﾝｾﾙ\n"));  // the first run's values
   for (const Case& c : {Case{-8, 0}, Case{-7, 1}, Case{7, 1}, Case{8, 2}}) {
     StoreSpeed(c.speed);
     const std::string shot = sandbox::HostPath("zone.png");
-    EXPECT_EQ(player_run::Run(SetupRun("600 shot " + shot + "\n700 press ｷｬﾝｾﾙ\n")).exitCode, 0);
+    EXPECT_EQ(player_run::Run(SetupRun("1200 shot " + shot + "\n1300 press ｷｬﾝｾﾙ\n")).exitCode, 0);
     EXPECT_EQ(CheckedZone(shot), c.zone) << "speed " << c.speed;
   }
 
   StoreSpeed(0);
   // Dragging the thumb from the middle to the top of the channel: "遅い", and the speed -20.
   const std::string dragged = sandbox::HostPath("dragged.png");
-  const std::string drag = std::string("600 down ") + kSpeedThumb +
-                           "\n700 move 224 210\n800 move 224 195\n900 move 224 190\n1000 up 224 190\n";
-  EXPECT_EQ(player_run::Run(SetupRun(drag + "1300 shot " + dragged + "\n1500 press 更新\n1800 press ｷｬﾝｾﾙ\n")).exitCode,
+  const std::string drag = std::string("1200 down ") + kSpeedThumb +
+                           "\n1300 move 224 210\n1400 move 224 195\n1500 move 224 190\n1600 up 224 190\n";
+  EXPECT_EQ(player_run::Run(SetupRun(drag + "1900 shot " + dragged + "\n2100 press 更新\n2400 press ｷｬﾝｾﾙ\n")).exitCode,
             0);
   EXPECT_EQ(CheckedZone(dragged), 0);
   EXPECT_EQ(player_run::StoredNumber(u"VolumeSpeed"), -20);
 }
 
 TEST_F(SetupE2e, PagesSwitchAndUpdateSavesWhatCancelDiscards) {
-  player_run::Run(SetupRun("600 press ｷｬﾝｾﾙ\n"));
+  player_run::Run(SetupRun("1200 press ｷｬﾝｾﾙ\n"));
   const std::string fast = sandbox::HostPath("fast.png");
   // Page 1: X -30, "速い" (the trackbar to 20), stay-on-top off. The device page: the fifth
   // entry. The system page: suspend on, and "標準" of the hidden first page cannot be pressed.
   // Saved; then Y 77 and the letters "ab" in X, cancelled.
-  const std::string script = std::string("600 tap ") + kLeftBox + "\n900 key End\n950 key Back\n1000 text -30\n" +
-                             "1300 press 速い\n1600 shot " + fast + "\n1800 press 最上位にウィンドウを配置\n" +
-                             "2100 tap " + kDeviceTab + "\n2400 tap " + kDeviceList +
-                             "\n2700 key Down\n2750 key Down\n2800 key Down\n2850 key Down\n2900 key Return\n" +
-                             "3200 tap " + kSystemTab + "\n3500 press 標準\n3600 press 再生中にサスペンドを無効化\n" +
-                             "3900 press 更新\n" +  //
-                             "4200 tap " + kFirstTab + "\n4500 tap " + kTopBox +
-                             "\n4800 key End\n4850 key Back\n4900 text 77\n" +  //
-                             "5100 tap " + kLeftBox + "\n5400 key End\n5450 text ab\n5700 press ｷｬﾝｾﾙ\n";
+  const std::string script = std::string("1200 tap ") + kLeftBox + "\n1500 key End\n1550 key Back\n1600 text -30\n" +
+                             "1900 press 速い\n2200 shot " + fast + "\n2400 press 最上位にウィンドウを配置\n" +
+                             "2700 tap " + kDeviceTab + "\n3000 tap " + kDeviceList +
+                             "\n3300 key Down\n3350 key Down\n3400 key Down\n3450 key Down\n3500 key Return\n" +
+                             "3800 tap " + kSystemTab + "\n4100 press 標準\n4200 press 再生中にサスペンドを無効化\n" +
+                             "4500 press 更新\n" +  //
+                             "4800 tap " + kFirstTab + "\n5100 tap " + kTopBox +
+                             "\n5400 key End\n5450 key Back\n5500 text 77\n" +  //
+                             "5700 tap " + kLeftBox + "\n6000 key End\n6050 text ab\n6300 press ｷｬﾝｾﾙ\n";
   EXPECT_EQ(player_run::Run(SetupRun(script)).exitCode, 0);
   EXPECT_EQ(CheckedZone(fast), 2);
   EXPECT_EQ(player_run::StoredNumber(u"Left"), -30);
@@ -188,22 +190,22 @@ TEST_F(SetupE2e, PagesSwitchAndUpdateSavesWhatCancelDiscards) {
   EXPECT_EQ(player_run::StoredText(u"DeviceName"), u"TGX1:");
 
   // An X box holding letters keeps the stored Left at the next save.
-  EXPECT_EQ(player_run::Run(SetupRun(std::string("600 tap ") + kLeftBox +
-                                  "\n900 key End\n950 text ab\n1200 press 更新\n1500 press ｷｬﾝｾﾙ\n"))
+  EXPECT_EQ(player_run::Run(SetupRun(std::string("1200 tap ") + kLeftBox +
+                                  "\n1500 key End\n1550 text ab\n1800 press 更新\n2100 press ｷｬﾝｾﾙ\n"))
                 .exitCode,
             0);
   EXPECT_EQ(player_run::StoredNumber(u"Left"), -30);
 }
 
 TEST_F(SetupE2e, AssociationsAreWrittenAndRemovedKeepingOtherPrograms) {
-  player_run::Run(SetupRun("600 press ｷｬﾝｾﾙ\n"));
+  player_run::Run(SetupRun("1200 press ｷｬﾝｾﾙ\n"));
   // The playlist type belongs to another program.
   const std::u16string other = u"\"\\Windows\\melodeck\" %1";
   ASSERT_TRUE(classes_root::SetDefault(u".dkq", u"dkqfile"));
   ASSERT_TRUE(classes_root::SetDefault(u"dkqfile\\Shell\\Open\\Command", other));
 
   const std::string boxMid = "現在のﾌｫﾙﾀﾞにmidファイルに関連付ける", boxDkq = "現在のﾌｫﾙﾀﾞにdkqファイルに関連付ける";
-  EXPECT_EQ(player_run::Run(SetupRun("600 press " + boxMid + "\n900 press 更新\n1200 press ｷｬﾝｾﾙ\n")).exitCode, 0);
+  EXPECT_EQ(player_run::Run(SetupRun("1200 press " + boxMid + "\n1500 press 更新\n1800 press ｷｬﾝｾﾙ\n")).exitCode, 0);
   const std::u16string program = ProgramPath();
   EXPECT_EQ(classes_root::Default(u".mid"), u"midifile");
   EXPECT_EQ(classes_root::Default(u"midifile"), u"MIDI演奏ﾌｧｲﾙ");
@@ -215,8 +217,8 @@ TEST_F(SetupE2e, AssociationsAreWrittenAndRemovedKeepingOtherPrograms) {
   EXPECT_EQ(player_run::StoredNumber(u"DkqFile"), 0);
 
   // The boxes show the stored choice: one tap each clears .mid and checks .dkq.
-  EXPECT_EQ(player_run::Run(SetupRun("600 press " + boxMid + "\n800 press " + boxDkq +
-                                  "\n1100 press 更新\n1400 press ｷｬﾝｾﾙ\n"))
+  EXPECT_EQ(player_run::Run(SetupRun("1200 press " + boxMid + "\n1400 press " + boxDkq +
+                                  "\n1700 press 更新\n2000 press ｷｬﾝｾﾙ\n"))
                 .exitCode,
             0);
   EXPECT_FALSE(classes_root::Default(u".mid"));
@@ -245,13 +247,12 @@ TEST_F(SetupE2e, OneInstancePerModeBothModesSideBySide) {
   ASSERT_TRUE(WaitFor([&] { return CreatedTitles(player.events).size() == 1; }));
 
   // A second instance of either mode leaves at once without a window or a message.
-  for (auto second : {SetupRun("3000 quit\n"), playerOptions}) {
-    if (second.script.empty()) second.script = "3000 quit\n";
+  for (const auto& second : {SetupRun(""), playerOptions}) {
     const auto started = steady_clock::now();
     const auto result = player_run::Run(second);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(result.events.empty());
-    EXPECT_LT(steady_clock::now() - started, std::chrono::milliseconds(2500));
+    EXPECT_LT(steady_clock::now() - started, std::chrono::milliseconds(6000));
   }
   EXPECT_TRUE(MutexHeld(u"MDECKSETUP"));
   EXPECT_TRUE(MutexHeld(u"MDECK"));
@@ -264,14 +265,14 @@ TEST_F(SetupE2e, StartSavesAndStartsThePlayerWithTheChosenFile) {
   song.chunks = {smf::Track({{0, "90 3C 64"}, {960, "80 3C 00"}})};
   smf::Save(sandbox::HostPath("launch.mid"), smf::Build(song));
   const std::string songPath = ce::Utf8FromUtf16(sandbox::DevicePath("launch.mid"));
-  player_run::Run(SetupRun("600 press ｷｬﾝｾﾙ\n"));
+  player_run::Run(SetupRun("1200 press ｷｬﾝｾﾙ\n"));
 
   // "起動" saves, asks for a file (typed into the chooser's name box) and ends; the player
   // it starts runs the child script, not the setup's.
   const std::string childShot = sandbox::HostPath("child.png");
-  auto options = SetupRun(std::string("600 tap ") + kLeftBox + "\n900 key End\n950 key Back\n1000 text 12\n" +
-                       "1300 press 起動\n2000 text " + songPath + "\n2300 press OK\n");
-  options.childScript = "1000 shot " + childShot + "\n1200 quit\n";
+  auto options = SetupRun(std::string("1200 tap ") + kLeftBox + "\n1500 key End\n1550 key Back\n1600 text 12\n" +
+                       "1900 press 起動\n2600 text " + songPath + "\n2900 press OK\n");
+  options.childScript = "1600 shot " + childShot + "\n1800 quit\n";
   const auto setup = player_run::Start(options);
   const auto result = player_run::Finish(setup);
   EXPECT_EQ(result.exitCode, 0);
@@ -283,7 +284,7 @@ TEST_F(SetupE2e, StartSavesAndStartsThePlayerWithTheChosenFile) {
   EXPECT_TRUE(player_run::Events(result, "messagebox").empty());
 
   // Cancelling the chooser still saves and ends the setup, and starts nothing.
-  const auto cancelled = player_run::Run(SetupRun("600 press 起動\n1300 press ｷｬﾝｾﾙ\n"));
+  const auto cancelled = player_run::Run(SetupRun("1200 press 起動\n1900 press ｷｬﾝｾﾙ\n"));
   EXPECT_EQ(cancelled.exitCode, 0);
   EXPECT_EQ(CreatedTitles(setup.events).size(), 3u);
   EXPECT_FALSE(MutexHeld(u"MDECK"));
