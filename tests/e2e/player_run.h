@@ -17,8 +17,8 @@ struct Options {
   std::string script;                  // CE_SCRIPT text; should end with a quit
   bool autoMessageBoxes = false;       // answer every message box at once
   bool deviceName = true;              // store "DeviceName" = "COM1:" first
-  std::string program;                 // host path of the program; empty for melodeck
-  std::string childScript;             // CE_CHILD_SCRIPT text: the script of the programs it starts
+  std::string program{};               // host path of the program; empty for melodeck
+  std::string childScript{};           // CE_CHILD_SCRIPT text: the script of the programs it starts
 };
 
 struct Result {
@@ -43,6 +43,10 @@ void ClearRegistry();
 // of another type.
 std::optional<LONG> StoredNumber(const char16_t* name);
 std::optional<std::u16string> StoredText(const char16_t* name);
+
+// Writes a list file in the sandbox: FF FE (unless told not to), then each line in UTF-16LE
+// ended by CR LF. Answers its host path.
+std::string List(const std::string& name, const std::vector<std::u16string>& lines, bool byteOrderMark = true);
 
 // The events of one kind ("messagebox", "title") as their remaining fields.
 std::vector<std::vector<std::string>> Events(const Result& result, const std::string& kind);
