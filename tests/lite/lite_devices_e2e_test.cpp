@@ -22,7 +22,8 @@ std::string Bytes(const std::vector<sandbox::Write>& writes) {
 }
 
 TEST(LiteDevicesE2e, TheCardGivesTheSameBytesAsASerialPort) {
-  const std::string song = lite_run::Song("both.mid", 67, 3, 240, 120, {{0, "C0 05"}, {0, "B0 0A 20"}});
+  // The song's first event comes after the channel volumes that the play sends.
+  const std::string song = lite_run::Song("both.mid", 67, 3, 240, 120, {{240, "C0 05"}, {0, "B0 0A 20"}});
   const std::string script = "1400 close\n";
   StoreDeviceName(u"COM1:");
   auto serial = lite_run::Player({song}, script);
