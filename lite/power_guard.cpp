@@ -44,7 +44,7 @@ void WriteNumber(HKEY key, const WCHAR* name, DWORD value) {
 }
 
 // The settings key, opened or created; null when it cannot be.
-HKEY OpenSettings() {
+HKEY CreateSettings() {
   HKEY key = nullptr;
   DWORD disposition = 0;
   WCHAR keyClass[16] = {};
@@ -53,6 +53,12 @@ HKEY OpenSettings() {
                       &disposition) != ERROR_SUCCESS)
     return nullptr;
   return key;
+}
+
+// The settings key when it exists.
+HKEY OpenSettings() {
+  HKEY key = nullptr;
+  return RegOpenKeyExW(settings::kRoot, settings::kKeyPath, 0, settings::kAccess, &key) == ERROR_SUCCESS ? key : nullptr;
 }
 
 HKEY OpenPowerKey() {
@@ -68,7 +74,7 @@ void DisableAutoSuspend(HWND owner) {
     MessageBoxW(owner, u"サスペンドの設定が出来ませんでした", u"エラー", MB_ICONEXCLAMATION);
     return;
   }
-  HKEY notes = OpenSettings();
+  HKEY notes = CreateSettings();
   for (const Timeout& timeout : kTimeouts) {
     const Reading now = Read(power, timeout.name);
     // A time-out that is 0 already needs nothing; one of another type is not the guard's.

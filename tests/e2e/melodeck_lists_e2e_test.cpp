@@ -31,20 +31,7 @@ std::u16string Song(const std::string& name, int key, int notes = 2, uint32_t sp
   return sandbox::DevicePath(name);
 }
 
-// A list file: FF FE, then each line in UTF-16LE ended by CR LF.
-std::string List(const std::string& name, const std::vector<std::u16string>& lines, bool byteOrderMark = true) {
-  std::string bytes = byteOrderMark ? std::string("\xFF\xFE") : std::string();
-  for (std::u16string line : lines) {
-    line += u"\r\n";
-    for (char16_t unit : line) {
-      bytes += static_cast<char>(unit & 0xFF);
-      bytes += static_cast<char>(unit >> 8);
-    }
-  }
-  const std::string path = sandbox::HostPath(name);
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
-}
+using player_run::List;
 
 // The keys of the note-ons in the capture, in order.
 std::vector<int> Keys(const player_run::Result& result) {

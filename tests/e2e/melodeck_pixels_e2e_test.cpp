@@ -29,35 +29,9 @@ constexpr int MeterX(int channel) { return 32 + 8 * channel; }  // 7 wide
 constexpr int kMeterWidth = 7, kMeterBottomRow = 86;
 constexpr int kBandLeft = 31, kBandRight = 211, kBandTop = 18, kBandBottom = 34;  // right and bottom outside
 
-// A bitmap of the player's resources in a memory DC, for reading its pixels.
-class Picture {
- public:
-  explicit Picture(WORD id) : bitmap_(LoadBitmapW(nullptr, MAKEINTRESOURCEW(id))), dc_(CreateCompatibleDC(nullptr)) {
-    SelectObject(dc_, bitmap_);
-  }
-  ~Picture() {
-    DeleteDC(dc_);
-    DeleteObject(bitmap_);
-  }
-  Picture(const Picture&) = delete;
-  Picture& operator=(const Picture&) = delete;
-  bool Loaded() const { return bitmap_ != nullptr; }
-  COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+using screenshot::Picture;
+using screenshot::SameBlock;
 
- private:
-  HBITMAP bitmap_;
-  HDC dc_;
-};
-
-// Whether the w × h block at (x, y) of the shot equals the one at (px, py) of the picture.
-bool SameBlock(const Shot& shot, int x, int y, const Picture& picture, int px, int py, int w, int h) {
-  for (int dy = 0; dy < h; ++dy)
-    for (int dx = 0; dx < w; ++dx)
-      if (shot.At(x + dx, y + dy) != picture.At(px + dx, py + dy)) return false;
-  return true;
-}
-
-// The readout at row y shows the glyphs k, from its left.
 bool Reads(const Shot& shot, const Picture& glyphs, int y, const std::vector<int>& k) {
   for (size_t i = 0; i < k.size(); ++i) {
     if (!SameBlock(shot, kReadoutX[i], y, glyphs, kGlyphWidth * k[i], 0, kGlyphWidth, kGlyphHeight))

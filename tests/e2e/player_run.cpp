@@ -118,6 +118,20 @@ Result Finish(const Running& running) {
 
 Result Run(const Options& options) { return Finish(Start(options)); }
 
+std::string List(const std::string& name, const std::vector<std::u16string>& lines, bool byteOrderMark) {
+  std::string bytes = byteOrderMark ? std::string("\xFF\xFE") : std::string();
+  for (std::u16string line : lines) {
+    line += u"\r\n";
+    for (char16_t unit : line) {
+      bytes += static_cast<char>(unit & 0xFF);
+      bytes += static_cast<char>(unit >> 8);
+    }
+  }
+  const std::string path = sandbox::HostPath(name);
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
 std::vector<std::vector<std::string>> Events(const Result& result, const std::string& kind) {
   std::vector<std::vector<std::string>> found;
   for (const auto& fields : result.events) {

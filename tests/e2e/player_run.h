@@ -56,6 +56,10 @@ void ClearRegistry();
 std::optional<LONG> StoredNumber(const char16_t* name);
 std::optional<std::u16string> StoredText(const char16_t* name);
 
+// Writes a list file in the sandbox: FF FE (unless told not to), then each line in UTF-16LE
+// ended by CR LF. Answers its host path.
+std::string List(const std::string& name, const std::vector<std::u16string>& lines, bool byteOrderMark = true);
+
 // The events of one kind ("messagebox", "title") as their remaining fields.
 std::vector<std::vector<std::string>> Events(const Result& result, const std::string& kind);
 // Indices of the writes equal to `hex`.

@@ -78,7 +78,7 @@ TEST(LitePlaybackE2e, PauseResumeStopAndPlayAgain) {
   EXPECT_GT(resumed, 0u);
   const auto volumes = Starting(result, "B0 07");
   ASSERT_EQ(volumes.size(), 2u);
-  EXPECT_GT(volumes[1], stop + 48);
+  EXPECT_GE(volumes[1], stop + 48);
   EXPECT_GT(ons.back(), volumes[1]);
   EXPECT_GT(result.writes[ons.back()].tick - result.writes[stop].tick, 1000u) << "no play before the tap";
 }

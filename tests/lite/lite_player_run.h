@@ -1,6 +1,8 @@
 // Runs melodeck-lite's player mode through the end-to-end runner, and where its window's
 // parts stand on the headless screen.
 #pragma once
+#include <ce/registry.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -57,6 +59,21 @@ inline std::string Song(const std::string& name, int key, int count, uint32_t sp
   const std::string path = sandbox::HostPath(name);
   smf::Save(path, smf::Build(file));
   return path;
+}
+
+// Stores "DeviceName" as `name`, or removes it when there is none.
+inline void StoreDeviceName(const char16_t* name) {
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\VivavarUV Uzazuzaze\\Melodeck", 0, nullptr, 0, KEY_ALL_ACCESS,
+                      nullptr, &key, &disposition) != ERROR_SUCCESS)
+    return;
+  if (name)
+    RegSetValueExW(key, u"DeviceName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
+                   static_cast<DWORD>((std::char_traits<char16_t>::length(name) + 1) * sizeof(char16_t)));
+  else
+    RegDeleteValueW(key, u"DeviceName");
+  RegCloseKey(key);
 }
 
 // Indices of the writes whose bytes start with `prefix`.

@@ -1,5 +1,6 @@
 #include "screenshot.h"
 
+#include <ce/resources.h>
 #include <png.h>
 
 #include <array>
@@ -90,6 +91,22 @@ Shot ReadXwd(const std::string& hostPath) {
     }
   }
   return shot;
+}
+
+Picture::Picture(WORD id) : bitmap_(LoadBitmapW(nullptr, MAKEINTRESOURCEW(id))), dc_(CreateCompatibleDC(nullptr)) {
+  SelectObject(dc_, bitmap_);
+}
+
+Picture::~Picture() {
+  DeleteDC(dc_);
+  DeleteObject(bitmap_);
+}
+
+bool SameBlock(const Shot& shot, int x, int y, const Picture& picture, int px, int py, int w, int h) {
+  for (int dy = 0; dy < h; ++dy)
+    for (int dx = 0; dx < w; ++dx)
+      if (shot.At(x + dx, y + dy) != picture.At(px + dx, py + dy)) return false;
+  return true;
 }
 
 }  // namespace screenshot

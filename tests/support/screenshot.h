@@ -23,4 +23,22 @@ Shot Read(const std::string& hostPath);
 // when the file cannot be read or is of another kind.
 Shot ReadXwd(const std::string& hostPath);
 
+// A bitmap of the test program's resources in a memory DC, for reading its pixels.
+class Picture {
+ public:
+  explicit Picture(WORD id);
+  ~Picture();
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+  bool Loaded() const { return bitmap_ != nullptr; }
+  COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+
+ private:
+  HBITMAP bitmap_;
+  HDC dc_;
+};
+
+// Whether the w × h block at (x, y) of the shot equals the one at (px, py) of the picture.
+bool SameBlock(const Shot& shot, int x, int y, const Picture& picture, int px, int py, int w, int h);
+
 }  // namespace screenshot

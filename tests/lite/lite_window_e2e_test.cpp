@@ -1,0 +1,128 @@
+// melodeck-lite's player window end to end: its place on the screen and the arrow keys that
+// move it, and the suspend guard on the platform's power settings while it is open, after
+// it closes and after a run that was killed.
+#include <ce/registry.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "lite_player_run.h"
+#include "screenshot.h"
+
+namespace {
+
+using player_run::Events;
+using player_run::StoredNumber;
+
+constexpr const char16_t* kSettingsKey = u"Software\\VivavarUV Uzazuzaze\\Melodeck";
+constexpr const char16_t* kPowerKey = u"SYSTEM\\CurrentControlSet\\Control\\Power";
+constexpr COLORREF kDim = RGB(0, 128, 0);  // the face's line under the title band
+
+void Write(HKEY root, const char16_t* path, const char16_t* name, std::optional<DWORD> value) {
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  ASSERT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition), ERROR_SUCCESS);
+  if (value)
+    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*value), sizeof(DWORD));
+  else
+    RegDeleteValueW(key, name);
+  RegCloseKey(key);
+}
+
+std::optional<DWORD> Read(const char16_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPowerKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  DWORD type = 0, value = 0, size = sizeof value;
+  const bool read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return read && type == REG_DWORD ? std::optional<DWORD>(value) : std::nullopt;
+}
+
+// Waits until the running program has set the battery time-out to 0 (at most 10 s).
+bool GuardSet() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Read(u"BattPowerOff") != DWORD{0}) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // between polls
+  }
+  return true;
+}
+
+// Every registry access of the test goes to the sandbox's registry, which the program uses.
+class LiteWindowE2e : public testing::Test {
+ protected:
+  void SetUp() override {
+    sandbox::Folder();
+    player_run::ClearRegistry();
+  }
+};
+
+TEST_F(LiteWindowE2e, StandsWhereStoredAndMovesByTheArrowKeys) {
+  Write(HKEY_CURRENT_USER, kSettingsKey, u"Left", 30);
+  Write(HKEY_CURRENT_USER, kSettingsKey, u"Top", 20);
+  const std::string song = lite_run::Song("placed.mid", 60, 20, 240, 200);
+  const std::string before = sandbox::HostPath("placed-1.png"), after = sandbox::HostPath("placed-2.png");
+  // Left moves ten pixels, Shift+Up one.
+  const auto result = player_run::Run(lite_run::Player(
+      {song}, "800 shot " + before + "\n900 key Left\n1200 key shift+Up\n1500 shot " + after + "\n1800 close\n"));
+  EXPECT_EQ(result.exitCode, 0);
+  // The face's first pixel of the dim line under the title band, with the picture's frame
+  // just left of it, tells where the window stands.
+  const auto faceAt = [](const std::string& shot, int left, int top) {
+    const screenshot::Shot picture = screenshot::Read(shot);
+    const auto line = lite_run::Screen(lite_run::kFaceX, lite_run::kFaceY + 17, left, top);
+    return picture.At(line.x, line.y) == kDim && picture.At(line.x - 1, line.y) != kDim;
+  };
+  EXPECT_TRUE(faceAt(before, 30, 20));
+  EXPECT_TRUE(faceAt(after, 20, 19));
+  EXPECT_EQ(StoredNumber(u"Left"), 20);
+  EXPECT_EQ(StoredNumber(u"Top"), 19);
+}
+
+TEST_F(LiteWindowE2e, SuspendGuardHoldsWhileOpenAndPutsBackOnlyWhatItChanged) {
+  Write(HKEY_CURRENT_USER, kSettingsKey, u"Suspend", 1);
+  Write(HKEY_LOCAL_MACHINE, kPowerKey, u"BattPowerOff", 180);
+  Write(HKEY_LOCAL_MACHINE, kPowerKey, u"ExtPowerOff", std::nullopt);
+  const std::string song = lite_run::Song("guarded.mid", 62, 20, 240, 200);
+
+  // Closed by its button: the missing external time-out is missing again.
+  auto running = player_run::Start(lite_run::Player({song}, lite_run::Tap(1500, lite_run::CloseButton())));
+  ASSERT_TRUE(GuardSet());
+  EXPECT_EQ(Read(u"ExtPowerOff"), DWORD{0});
+  auto result = player_run::Finish(running);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(Read(u"BattPowerOff"), DWORD{180});
+  EXPECT_EQ(Read(u"ExtPowerOff"), std::nullopt);
+  EXPECT_TRUE(Events(result, "messagebox").empty());
+  EXPECT_FALSE(StoredNumber(u"SavedBattPowerOff").has_value());
+
+  // Changed from outside while open: the user is asked, and yes puts the old value back.
+  auto options = lite_run::Player({song}, "1500 close\n");
+  options.autoMessageBoxes = true;
+  running = player_run::Start(options);
+  ASSERT_TRUE(GuardSet());
+  Write(HKEY_LOCAL_MACHINE, kPowerKey, u"BattPowerOff", 60);
+  result = player_run::Finish(running);
+  const auto boxes = Events(result, "messagebox");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0][0], "確認");
+  EXPECT_EQ(boxes[0][1].rfind("外部からのアクセスでバッテリー駆動時", 0), 0u);
+  EXPECT_EQ(Read(u"BattPowerOff"), DWORD{180});
+
+  // A run killed while open leaves the guard set; the next start puts it back, even with
+  // the guard turned off since.
+  running = player_run::Start(lite_run::Player({song}, "9000 close\n"));
+  ASSERT_TRUE(GuardSet());
+  kill(running.pid, SIGKILL);
+  player_run::Finish(running);
+  EXPECT_EQ(Read(u"BattPowerOff"), DWORD{0});
+  Write(HKEY_CURRENT_USER, kSettingsKey, u"Suspend", 0);
+  result = player_run::Run(lite_run::Player({song}, "600 close\n"));
+  EXPECT_EQ(Read(u"BattPowerOff"), DWORD{180});
+  EXPECT_EQ(Read(u"ExtPowerOff"), std::nullopt);
+}
+
+}  // namespace
