@@ -140,6 +140,10 @@ Script& Script::AddFolder(int levels) {
   for (int i = 0; i < levels; ++i) Key("Right").Key("Down");
   return Press("OK");
 }
+Script& Script::Wait(int ms) {
+  at_ += ms;
+  return *this;
+}
 std::string Script::Finish() const { return text_ + std::to_string(at_) + " quit\n"; }
 
 Result RunEditor(const std::string& script, long fileSizeLimit) {

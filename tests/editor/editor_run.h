@@ -58,6 +58,8 @@ class Script {
   // Add folder: the picker opens on the root; each level down is Right (expand) and Down
   // (its first folder), then OK.
   Script& AddFolder(int levels);
+  // The next action comes `ms` later than it would: room for a long piece of work.
+  Script& Wait(int ms);
   std::string Finish() const;  // ends with quit
 
  private:

@@ -54,6 +54,8 @@ TEST_F(FolderPickerOnADisk, ThousandsOfFoldersAndLinkLoopsShowAtOnce) {
   Script script(500);
   script.AddFolder(1);
   script.AddFolder(2);
+  // Opening \big lists its 3002 folders; the save dialog must find the editor ready.
+  script.Wait(2000);
   script.Tap(kSave).Choose("\\picked.dkq");
   const auto run = RunEditor(script.Finish());
 
