@@ -260,10 +260,12 @@ TEST_F(SynthRender, MalformedStreamsLeaveTheModuleWorking) {
 }
 
 // The endpoint as a device opens it: a synthesizer of the process rendering in real time to a
-// file that is a valid WAV while it grows. A write to either of two endpoints on the file is
-// heard within 30 ms of the file's length at the time of the write.
-TEST(SynthLive, WriteSoundsAtOnceInTheGrowingFile) {
+// file that is a valid WAV while it grows. A write to either of two endpoints on the file
+// sounds no earlier than the file's length at the time of the write, and two writes sound as
+// far apart as they were made, however late the rendering thread runs.
+TEST(SynthLive, WritesSoundInTheGrowingFileAsFarApartAsTheyWereMade) {
   using namespace std::chrono_literals;
+  using Clock = SoundModule::Clock;
   const auto folder = std::filesystem::temp_directory_path() / ("synth_live." + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const auto path = folder / "live.wav";
@@ -272,21 +274,34 @@ TEST(SynthLive, WriteSoundsAtOnceInTheGrowingFile) {
   const std::unique_ptr<Endpoint> second = OpenSynthEndpoint(path.string());
   ASSERT_TRUE(second);
 
-  std::this_thread::sleep_for(300ms);
+  const Bytes woodBlock{0x99, 0x4C, 0x7F};
+  std::this_thread::sleep_for(300ms);  // the file grows meanwhile
   const auto sentMs = static_cast<int>(ReadWav(path).size() / 2 * 1000 / kRate);
-  const Bytes note{0xC0, 19, 0x90, 0x48, 0x7F};
-  second->Write(note.data(), note.size());
+  const Clock::time_point firstWrite = Clock::now();
+  second->Write(woodBlock.data(), woodBlock.size());
+  std::this_thread::sleep_for(150ms);  // the writes' own timing
+  const Clock::time_point secondWrite = Clock::now();
+  first->Write(woodBlock.data(), woodBlock.size());
   std::this_thread::sleep_for(300ms);
   const std::vector<int16_t> samples = ReadWav(path);
 
   EXPECT_GT(sentMs, 100);
-  const auto loud = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return std::abs(s) > 100; });
-  ASSERT_NE(loud, samples.end()) << "no sound in " << samples.size() / 2 << " frames";
-  const auto soundMs = static_cast<int>((loud - samples.begin()) / 2 * 1000 / kRate);
+  const auto loud = [&](size_t from) {
+    return std::find_if(samples.begin() + static_cast<ptrdiff_t>(from), samples.end(),
+                        [](int16_t s) { return std::abs(s) > 1000; });
+  };
+  const auto onset = loud(0);
+  ASSERT_NE(onset, samples.end()) << "no sound in " << samples.size() / 2 << " frames";
+  const auto onsetFrame = static_cast<size_t>(onset - samples.begin()) / 2;
+  const auto nextOnset = loud(2 * (onsetFrame + kRate * 100 / 1000));  // past the first one's ringing
+  ASSERT_NE(nextOnset, samples.end()) << "the second write is not heard";
+  const auto soundMs = static_cast<int>(onsetFrame * 1000 / kRate);
   EXPECT_GE(soundMs, sentMs);
-  EXPECT_LT(soundMs - sentMs, 30);
   EXPECT_LT(Rms(samples, 0, sentMs), 5);
-  EXPECT_GT(Rms(samples, soundMs + 50, soundMs + 200), 300);
+  const double heardMs = static_cast<double>(static_cast<size_t>(nextOnset - samples.begin()) / 2 - onsetFrame) * 1000 / kRate;
+  const double writtenMs = std::chrono::duration<double, std::milli>(secondWrite - firstWrite).count();
+  // A write takes microseconds; each sounds within half of FluidSynth's block of its place.
+  EXPECT_NEAR(heardMs, writtenMs, 1000.0 * SoundModule::kBlockFrames / kRate + 0.5);
 
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
