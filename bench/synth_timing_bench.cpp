@@ -145,6 +145,12 @@ int main(int argc, char** argv) {
   const auto total = static_cast<size_t>(clicks);
   std::printf("click track: %d woodblock clicks 125 ms apart; target: every click found, p99 within %.1f ms, "
               "no gap, p99 below FluidSynth's own player\n", clicks, kP99TargetMs);
+  // The figures hold for an idle machine; a busy one delays the player's writes.
+  if (std::FILE* load = std::fopen("/proc/loadavg", "r")) {
+    double minute = 0;
+    if (std::fscanf(load, "%lf", &minute) == 1) std::printf("load average over the last minute: %.2f\n", minute);
+    std::fclose(load);
+  }
   if (host) Print("melodeck, host audio (PulseAudio)", *host, total);
   if (peer) Print("fluidsynth -a pulseaudio", *peer, total);
   Print("melodeck, synth:FILE.wav", file, total);

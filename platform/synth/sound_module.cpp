@@ -108,23 +108,10 @@ void SoundModule::RealTime(uint8_t byte) {
   SetMasterVolume(16383);
 }
 
-void SoundModule::Render(int16_t* out, int frames, Clock::time_point firstFrame) {
-  RenderPieces(frames, firstFrame, [&](int offset, int count) {
-    fluid_synth_write_s16(synth_, count, out, 2 * offset, 2, out, 2 * offset + 1, 2);
-  });
-}
-
-void SoundModule::Render(float* left, float* right, int frames, Clock::time_point firstFrame) {
-  RenderPieces(frames, firstFrame, [&](int offset, int count) {
-    fluid_synth_write_float(synth_, count, left, offset, 1, right, offset, 1);
-  });
-}
-
 // FluidSynth renders whole blocks and applies a message from the next block it renders, so
 // the rendering stops at the block edge nearest each message's frame and plays the message
 // there. A message whose edge has passed plays at once.
-template <typename Write>
-void SoundModule::RenderPieces(int frames, Clock::time_point firstFrame, Write write) {
+void SoundModule::Render(int16_t* out, int frames, Clock::time_point firstFrame) {
   const int64_t first = rendered_;
   const int64_t end = first + frames;
   while (rendered_ < end) {
@@ -138,7 +125,8 @@ void SoundModule::RenderPieces(int frames, Clock::time_point firstFrame, Write w
       }
       if (edge < static_cast<double>(end)) until = static_cast<int64_t>(edge);
     }
-    write(static_cast<int>(rendered_ - first), static_cast<int>(until - rendered_));
+    const auto at = static_cast<int>(2 * (rendered_ - first));
+    fluid_synth_write_s16(synth_, static_cast<int>(until - rendered_), out, at, 2, out, at + 1, 2);
     rendered_ = until;
   }
 }

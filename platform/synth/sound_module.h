@@ -41,19 +41,9 @@ class SoundModule final : private MidiSink {
   // the second, and so on; messages written earlier than `firstFrame` and not yet played
   // sound at once. Called by one thread at a time.
   void Render(int16_t* out, int frames, Clock::time_point firstFrame);
-  // The same into separate left and right buffers.
-  void Render(float* left, float* right, int frames, Clock::time_point firstFrame);
-
-  // For a host audio driver.
-  fluid_settings_t* settings() const { return settings_; }
 
  private:
   SoundModule(fluid_settings_t* settings, fluid_synth_t* synth);
-  // Plays each held message at its frame, calling write(offset, count) for the frames
-  // between them.
-  template <typename Write>
-  void RenderPieces(int frames, Clock::time_point firstFrame, Write write);
-
   // The messages as they are played, on the rendering thread.
   void ChannelMessage(uint8_t status, uint8_t d1, uint8_t d2) override;
   // Takes the universal master volume itself (FluidSynth does not) and hands every other

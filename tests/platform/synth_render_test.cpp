@@ -260,11 +260,12 @@ TEST_F(SynthRender, MalformedStreamsLeaveTheModuleWorking) {
 }
 
 // The endpoint as a device opens it: a synthesizer of the process rendering in real time to a
-// file that is a valid WAV while it grows. Two endpoints on the file share it: a note written
-// to the first and, after all sound off, one written to the second are each heard within
-// 30 ms of the file's length at the time of the write.
-TEST(SynthLive, WritesToEitherEndpointSoundAtOnceInTheGrowingFile) {
+// file that is a valid WAV while it grows. A write to either of two endpoints on the file
+// sounds no earlier than the file's length at the time of the write, and two writes sound as
+// far apart as they were made, however late the rendering thread runs.
+TEST(SynthLive, WritesSoundInTheGrowingFileAsFarApartAsTheyWereMade) {
   using namespace std::chrono_literals;
+  using Clock = SoundModule::Clock;
   const auto folder = std::filesystem::temp_directory_path() / ("synth_live." + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const auto path = folder / "live.wav";
@@ -280,35 +281,32 @@ TEST(SynthLive, WritesToEitherEndpointSoundAtOnceInTheGrowingFile) {
       if (static_cast<int>(samples.size() / 2 * 1000 / kRate) >= ms) return samples;
     }
   };
-  const auto lengthMs = [](const std::vector<int16_t>& samples) {
-    return static_cast<int>(samples.size() / 2 * 1000 / kRate);
-  };
-  // Writes `bytes` to `endpoint` and checks that the sound starts within 30 ms of the
-  // file's length then, after a stretch at most a tenth as loud (an echo may linger);
-  // answers the file's length 300 ms after the write.
-  const auto heard = [&](Endpoint& endpoint, const Bytes& bytes, int quietFromMs) {
-    const int sentMs = lengthMs(ReadWav(path));
-    endpoint.Write(bytes.data(), bytes.size());
-    const std::vector<int16_t> samples = samplesFor(sentMs + 300);
-    const auto loud = std::find_if(samples.begin() + static_cast<ptrdiff_t>(sentMs) * kRate / 1000 * 2,
-                                   samples.end(), [](int16_t s) { return std::abs(s) > 100; });
-    EXPECT_NE(loud, samples.end()) << "no sound in " << samples.size() / 2 << " frames";
-    const auto soundMs = static_cast<int>((loud - samples.begin()) / 2 * 1000 / kRate);
-    EXPECT_LT(soundMs - sentMs, 30);
-    const double note = Rms(samples, soundMs + 50, soundMs + 200);
-    EXPECT_GT(note, 300);
-    EXPECT_LT(Rms(samples, quietFromMs, sentMs) * 10, note) << "quiet before the write";
-    return lengthMs(samples);
-  };
+  const Bytes woodBlock{0x99, 0x4C, 0x7F};
+  const auto sentMs = static_cast<int>(samplesFor(300).size() / 2 * 1000 / kRate);
+  const Clock::time_point firstWrite = Clock::now();
+  second->Write(woodBlock.data(), woodBlock.size());
+  std::this_thread::sleep_for(150ms);  // the spacing of the two writes, not a wait for the renderer
+  const Clock::time_point secondWrite = Clock::now();
+  first->Write(woodBlock.data(), woodBlock.size());
+  const std::vector<int16_t> samples = samplesFor(sentMs + 600);
 
-  samplesFor(100);
-  const int firstEnd = heard(*first, {0xC0, 19, 0x90, 0x48, 0x7F}, 0);
-  EXPECT_LT(Rms(ReadWav(path), 0, 100), 5) << "silence before any write";
-  const Bytes allSoundOff{0xB0, 0x78, 0x00};
-  first->Write(allSoundOff.data(), allSoundOff.size());
-  const int quietFrom = lengthMs(samplesFor(firstEnd + 300));
-  samplesFor(quietFrom + 100);
-  heard(*second, {0x90, 0x4C, 0x7F}, quietFrom);
+  EXPECT_GT(sentMs, 100);
+  const auto loud = [&](size_t from) {
+    return std::find_if(samples.begin() + static_cast<ptrdiff_t>(from), samples.end(),
+                        [](int16_t s) { return std::abs(s) > 1000; });
+  };
+  const auto onset = loud(0);
+  ASSERT_NE(onset, samples.end()) << "no sound in " << samples.size() / 2 << " frames";
+  const auto onsetFrame = static_cast<size_t>(onset - samples.begin()) / 2;
+  const auto nextOnset = loud(2 * (onsetFrame + kRate * 100 / 1000));  // past the first one's ringing
+  ASSERT_NE(nextOnset, samples.end()) << "the second write is not heard";
+  const auto soundMs = static_cast<int>(onsetFrame * 1000 / kRate);
+  EXPECT_GE(soundMs, sentMs);
+  EXPECT_LT(Rms(samples, 0, sentMs), 5);
+  const double heardMs = static_cast<double>(static_cast<size_t>(nextOnset - samples.begin()) / 2 - onsetFrame) * 1000 / kRate;
+  const double writtenMs = std::chrono::duration<double, std::milli>(secondWrite - firstWrite).count();
+  // A write takes microseconds; each sounds within half of FluidSynth's block of its place.
+  EXPECT_NEAR(heardMs, writtenMs, 1000.0 * SoundModule::kBlockFrames / kRate + 0.5);
 
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);

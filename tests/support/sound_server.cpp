@@ -125,6 +125,10 @@ Recording::~Recording() {
 std::vector<int16_t> Recording::Stop() {
   End(pid_, SIGINT);
   pid_ = -1;
+  return Samples();
+}
+
+std::vector<int16_t> Recording::Samples() const {
   std::ifstream in(path_, std::ios::binary);
   const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
   std::vector<int16_t> samples(bytes.size() / 2);
@@ -132,15 +136,20 @@ std::vector<int16_t> Recording::Stop() {
   return samples;
 }
 
-int RunPlayer(const std::string& player, const std::string& song, const std::string& endpoint,
-              const std::string& script, std::chrono::seconds timeout) {
+int StartPlayer(const std::string& player, const std::string& song, const std::string& endpoint,
+                const std::string& script) {
   const std::string scriptPath = sandbox::HostPath("sound-script.txt");
   std::ofstream(scriptPath) << script;
   setenv("CE_DISPLAY", "headless", 1);
   setenv("CE_MESSAGEBOX", "auto", 1);
   setenv("CE_COM1", endpoint.c_str(), 1);
   setenv("CE_SCRIPT", scriptPath.c_str(), 1);
-  return run_program::Finish(run_program::Start({player, song}), timeout);
+  return run_program::Start({player, song});
+}
+
+int RunPlayer(const std::string& player, const std::string& song, const std::string& endpoint,
+              const std::string& script, std::chrono::seconds timeout) {
+  return run_program::Finish(StartPlayer(player, song, endpoint, script), timeout);
 }
 
 std::vector<int16_t> ReadWav(const std::string& path) {

@@ -41,7 +41,9 @@ class Recording {
   Recording(const Recording&) = delete;
   Recording& operator=(const Recording&) = delete;
 
-  // Ends the recording; answers its interleaved left/right samples.
+  // The interleaved left/right samples recorded so far.
+  std::vector<int16_t> Samples() const;
+  // Ends the recording; answers all its samples.
   std::vector<int16_t> Stop();
 
  private:
@@ -50,9 +52,12 @@ class Recording {
   std::string path_;
 };
 
-// Runs the player headless on `song` with COM1: sounding to `endpoint` ("synth",
-// "synth:FILE.wav"), message boxes answered, and the script's actions; answers its exit code
-// (-1 when it had to be killed after `timeout`). The state lies in the test's sandbox.
+// Starts the player headless on `song` with COM1: sounding to `endpoint` ("synth",
+// "synth:FILE.wav"), message boxes answered, and the script's actions; answers its process id.
+// The state lies in the test's sandbox.
+int StartPlayer(const std::string& player, const std::string& song, const std::string& endpoint,
+                const std::string& script);
+// The same, waiting for the end: its exit code (-1 when it had to be killed after `timeout`).
 int RunPlayer(const std::string& player, const std::string& song, const std::string& endpoint,
               const std::string& script, std::chrono::seconds timeout = std::chrono::seconds(60));
 
