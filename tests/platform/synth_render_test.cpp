@@ -246,8 +246,7 @@ TEST(SynthLive, WritesToEitherEndpointSoundAtOnceInTheGrowingFile) {
     return static_cast<int>(samples.size() / 2 * 1000 / kRate);
   };
   // Writes `bytes` to `endpoint` and checks that the sound starts within 30 ms of the
-  // file's length then, after a stretch at most a tenth as loud (an echo may linger);
-  // answers the file's length 300 ms after the write.
+  // file's length then, after a stretch at most a tenth as loud.
   const auto heard = [&](Endpoint& endpoint, const Bytes& bytes, int quietFromMs) {
     const int sentMs = lengthMs(ReadWav(path));
     endpoint.Write(bytes.data(), bytes.size());
@@ -260,17 +259,23 @@ TEST(SynthLive, WritesToEitherEndpointSoundAtOnceInTheGrowingFile) {
     const double note = Rms(samples, soundMs + 50, soundMs + 200);
     EXPECT_GT(note, 300);
     EXPECT_LT(Rms(samples, quietFromMs, sentMs) * 10, note) << "quiet before the write";
-    return lengthMs(samples);
   };
 
   samplesFor(100);
-  const int firstEnd = heard(*first, {0xC0, 19, 0x90, 0x48, 0x7F}, 0);
+  // No reverb or chorus, so all sound off leaves silence at once.
+  heard(*first, {0xB0, 0x5B, 0x00, 0xB0, 0x5D, 0x00, 0xC0, 19, 0x90, 0x48, 0x7F}, 0);
   EXPECT_LT(Rms(ReadWav(path), 0, 100), 5) << "silence before any write";
   const Bytes allSoundOff{0xB0, 0x78, 0x00};
   first->Write(allSoundOff.data(), allSoundOff.size());
-  const int quietFrom = lengthMs(samplesFor(firstEnd + 300));
-  samplesFor(quietFrom + 100);
-  heard(*second, {0x90, 0x4C, 0x7F}, quietFrom);
+  // The file's length once its last 100 ms are silent.
+  const int quietEnd = [&] {
+    for (;; std::this_thread::sleep_for(5ms)) {
+      const std::vector<int16_t> samples = ReadWav(path);
+      const int ms = lengthMs(samples);
+      if (ms >= 100 && Rms(samples, ms - 100, ms) < 5) return ms;
+    }
+  }();
+  heard(*second, {0x90, 0x4C, 0x7F}, quietEnd - 100);
 
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
