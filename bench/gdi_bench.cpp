@@ -10,7 +10,7 @@
 
 #include "bench_mode.h"
 #include "ce/gdi.h"
-#include "ce/windows.h"
+#include "player_window.h"
 
 namespace {
 
@@ -22,23 +22,13 @@ double MicrosecondsPerCall(int calls, F&& call) {
   return spent.count() / calls;
 }
 
-LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   ReadBenchMode(argc, argv);
   const int scale = ByMode(10, 1);  // a short run makes a tenth of the calls
   setenv("CE_DISPLAY", "headless", 1);
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = Procedure;
-  windowClass.lpszClassName = u"GdiBench";
-  RegisterClassW(&windowClass);
-  // Placed and styled as the player's main window.
-  HWND player = CreateWindowExW(0, u"GdiBench", u"bench", WS_VISIBLE, 0, 0, 240, 177, nullptr, nullptr, nullptr,
-                                nullptr);
+  HWND player = MakePlayerSizedWindow();
   if (!player) {
     std::printf("gdi: cannot make a window\n");
     return 1;

@@ -16,6 +16,7 @@
 #include "ce/gdi.h"
 #include "ce/threads.h"
 #include "ce/windows.h"
+#include "player_window.h"
 
 namespace {
 
@@ -32,10 +33,6 @@ bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (wayland && *wayland);
-}
-
-LRESULT Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 void Pump() {
@@ -61,12 +58,7 @@ int main(int argc, char** argv) {
   }
   unsetenv("CE_DISPLAY");
 
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = Procedure;
-  windowClass.lpszClassName = u"RepaintBench";
-  RegisterClassW(&windowClass);
-  HWND window = CreateWindowExW(0, u"RepaintBench", u"bench", WS_VISIBLE, 0, 0, 240, 177, nullptr, nullptr, nullptr,
-                                nullptr);
+  HWND window = MakePlayerSizedWindow();
   HDC dc = GetWindowDC(window);
   HDC frames[2];
   HBITMAP bitmaps[2];

@@ -186,6 +186,9 @@ TEST(ScriptLines, BadLinesAreReportedByNumberAndSkipped) {
 }
 
 TEST(ScriptLines, QuitEndsTheStartingThreadsLoopSoTheProgramLeavesThroughItsEnd) {
+  // A fresh process rather than a fork of this one and its threads, whose locks a fork may
+  // copy held.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         std::atexit([] { std::fputs("exit handlers ran\n", stderr); });
