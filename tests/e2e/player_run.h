@@ -17,8 +17,8 @@ struct Options {
   std::string script;                  // CE_SCRIPT text; should end with a quit
   bool autoMessageBoxes = false;       // answer every message box at once
   std::u16string deviceName = u"COM1:";  // stored as "DeviceName" first; empty: left as it is
-  std::string program;                 // host path of the program; empty for melodeck
-  std::string childScript;             // CE_CHILD_SCRIPT text: the script of the programs it starts
+  std::string program{};               // host path of the program; empty for melodeck
+  std::string childScript{};           // CE_CHILD_SCRIPT text: the script of the programs it starts
   std::string com1{};                  // CE_COM1 instead of the capture file, when set
 };
 
