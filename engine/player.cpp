@@ -57,6 +57,8 @@ StartResult Player::PrepareStart() {
   EndSequencer();
   songEnded_ = false;
   clock_ = TickClock();
+  songTime_ = 0;
+  nextTimeReport_ = 0;
   playing_ = 1;
   const SongNotices notices{[this](LPCWSTR title) { owner_.ShowTitle(title); },
                             [this](DWORD division) { owner_.ShowTimebase(division); }};
@@ -121,6 +123,7 @@ bool Player::StartSequencer() {
   // cannot move between the start and the thread's first reading.
   PrepareSequencer();
   last_ = GetTickCount();
+  plannedSteps_ = 0;
   thread_ = CreateThread(nullptr, 0, &Player::SequencerThread, this, 0, nullptr);
   if (thread_ == nullptr) {
     playing_ = 0;
@@ -159,6 +162,7 @@ DWORD Player::SequencerThread(LPVOID parameter) {
 void Player::SequencerStart(DWORD startTick) {
   PrepareSequencer();
   last_ = startTick;
+  plannedSteps_ = 0;
 }
 
 void Player::PrepareSequencer() {

@@ -72,8 +72,9 @@ class Player {
   // `startTick`.
   void SequencerStart(DWORD startTick);
   void SequencerPass(DWORD now);
-  // The millisecond count at which the next pass has something to do (at most 50 ms on).
-  DWORD WakeTick() const;
+  // The millisecond count at which the next pass has something to do (at most 50 ms on);
+  // the next pass counts a stall only from there.
+  DWORD WakeTick();
   void SequencerEnd();
   // Interprets and sends the event at the track's read position, then reads the next
   // delta-time. Data that end inside an event end the track as its end-of-track would.
@@ -92,6 +93,8 @@ class Player {
   void EndSequencer();
   void ReadDisplaySettings();
   void Step();
+  // Steps from the last pass to the one that has something to do.
+  DWORD NextDueSteps() const;
   void FallMeters();
   bool HandleChannelMessage(Track& track, BYTE status);
   void HandleControlChange(int channel, BYTE controller, BYTE value);
@@ -110,6 +113,8 @@ class Player {
   Song song_;
   OutputPort port_;
   TickClock clock_;
+  int64_t songTime_ = 0;        // milliseconds played since the start; a pause keeps it
+  int64_t nextTimeReport_ = 0;  // the song time of the next elapsed-time report
   WCHAR currentPath_[kPathChars] = {};
   bool paused_ = false;
 
@@ -129,6 +134,7 @@ class Player {
 
   // Kept by the sequencer between passes; the counters live as long as the player.
   DWORD last_ = 0;
+  DWORD plannedSteps_ = 0;  // the wake the last WakeTick planned, in steps after last_
   DWORD idleCounter_ = 0;
   int32_t scrollCounter_ = 0;
   int64_t decayCounter_ = 0;

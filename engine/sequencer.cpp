@@ -18,6 +18,7 @@ namespace {
 constexpr DWORD kStallMilliseconds = 100;
 constexpr DWORD kStallReplay = 10;
 constexpr int64_t kMaxWaitSteps = 50;
+constexpr int64_t kTimeReportPeriod = 250;  // song milliseconds between elapsed-time reports
 constexpr int32_t kLevelDivisor = midi::kMaxValue * midi::kMaxValue * midi::kMaxValue;
 
 // Takes `count` bytes at the track's read position; empty when its data end first.
@@ -37,9 +38,17 @@ void Player::SequencerPass(DWORD now) {
   DWORD elapsed = now - last_;
   if (elapsed == 0) return;
   if (volumeChanged_.exchange(0) != 0) SendMasterVolume();
-  if (elapsed > kStallMilliseconds) elapsed = kStallReplay;
+  // A stall is counted from the planned wake (from the last pass when none was planned):
+  // the sleep itself is not lateness.
+  const DWORD planned = std::min(plannedSteps_, elapsed);
+  if (elapsed - planned > kStallMilliseconds) elapsed = planned + kStallReplay;
   for (DWORD i = 0; i < elapsed; ++i) Step();
   last_ = now;
+  plannedSteps_ = 0;
+  if (songTime_ >= nextTimeReport_) {
+    owner_.ShowElapsedTime(static_cast<int32_t>(std::min<int64_t>(songTime_ / 10, INT32_MAX)));
+    nextTimeReport_ = (songTime_ / kTimeReportPeriod + 1) * kTimeReportPeriod;
+  }
 }
 
 void Player::SendMasterVolume() {
@@ -91,10 +100,16 @@ void Player::Step() {
     while (track.active && track.nextEventTime <= nowTicks) HandleEvent(track);
   }
   ++clock_.milliseconds;
+  ++songTime_;
 }
 
-DWORD Player::WakeTick() const {
-  if (volumeChanged_ != 0) return last_ + 1;
+DWORD Player::WakeTick() {
+  plannedSteps_ = NextDueSteps();
+  return last_ + plannedSteps_;
+}
+
+DWORD Player::NextDueSteps() const {
+  if (volumeChanged_ != 0) return 1;
   // Steps to run before the one that has something to do.
   int64_t steps = std::min<int64_t>(kMaxWaitSteps - 1, policy_.titleStepPeriod + 1 - scrollCounter_);
   const bool metersUp =
@@ -105,7 +120,7 @@ DWORD Player::WakeTick() const {
     const auto reached = song_.MillisecondsToReach(track.nextEventTime - clock_.tickBase);
     if (reached) steps = std::min(steps, std::max<int64_t>(0, *reached - clock_.milliseconds));
   }
-  return last_ + static_cast<DWORD>(steps) + 1;
+  return static_cast<DWORD>(steps) + 1;
 }
 
 void Player::HandleEvent(Track& track) {

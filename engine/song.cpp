@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "playlist/playlist.h"
@@ -96,11 +98,18 @@ void ReadTracks(std::span<const BYTE> bytes, uint64_t position, Song& song) {
   }
 }
 
-// The whole file from its current position.
-FileBytes ReadWholeFile(HANDLE file) {
+// The whole file from its current position; empty when it is too large to hold.
+std::optional<FileBytes> ReadWholeFile(HANDLE file) {
   const DWORD size = GetFileSize(file, nullptr);
-  if (size == INVALID_FILE_SIZE) return {};
-  FileBytes bytes(size);
+  if (size == INVALID_FILE_SIZE) return FileBytes();
+  FileBytes bytes;
+  try {
+    bytes.resize(size);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  } catch (const std::length_error&) {
+    return std::nullopt;
+  }
   bytes.resize(ReadBytes(file, bytes.data(), size));
   return bytes;
 }
@@ -177,8 +186,13 @@ bool LoadSong(Song& song, LPCWSTR path, const Playlist& list, const SongNotices&
   OpenFile file(path);
   if (!file.IsOpen()) return false;
 
-  // The file is read once; the title, the header and the tracks all come from its bytes.
-  const FileBytes bytes = ReadWholeFile(file.Handle());
+  // A file that is no song, or too large to hold, is not read whole; its title is the
+  // file name's. Otherwise the title, the header and the tracks all come from one reading.
+  BYTE type[4];
+  const bool isSong = ReadBytes(file.Handle(), type, sizeof type) == sizeof type &&
+                    std::memcmp(type, kHeaderType, sizeof type) == 0 && Seek(file.Handle(), 0);
+  FileBytes bytes;
+  if (isSong) bytes = ReadWholeFile(file.Handle()).value_or(FileBytes());
   WCHAR title[kTitleChars] = {};
   if (list.IsActive()) wsprintfW(title, u"%d.", list.CurrentPosition() + 1);
   const size_t prefix = wcslen(title);
@@ -187,7 +201,7 @@ bool LoadSong(Song& song, LPCWSTR path, const Playlist& list, const SongNotices&
   }
   if (notices.title) notices.title(title);
 
-  if (bytes.size() < 8 || std::memcmp(bytes.data(), kHeaderType, 4) != 0) return false;
+  if (bytes.size() < 8) return false;
   const DWORD headerLength = BigEndian(bytes.data() + 4, 4);
   if (headerLength < kHeaderFields || bytes.size() < 8 + kHeaderFields) return false;
   const BYTE* fields = bytes.data() + 8;
@@ -214,9 +228,9 @@ void RewindSong(Song& song) {
 }
 
 bool ReadTitleFromFile(HANDLE file, LPWSTR title, size_t room) {
-  const FileBytes bytes = ReadWholeFile(file);
+  const std::optional<FileBytes> bytes = ReadWholeFile(file);
   Seek(file, 0);
-  return TitleFromBytes(bytes, title, room);
+  return bytes && TitleFromBytes(*bytes, title, room);
 }
 
 void TitleFromPath(LPCWSTR path, LPWSTR title, size_t room) {

@@ -59,6 +59,7 @@ void MainWindow::OnPaint() {
 }
 
 LRESULT MainWindow::OnCommand(WORD, WORD id, LPARAM) {
+  if (closed) return 0;
   switch (id) {
     case IDOK:
     case IDCANCEL:
@@ -89,6 +90,7 @@ void MainWindow::OnWindowPosChanged(const WINDOWPOS& position) {
 }
 
 LRESULT MainWindow::OnClose() {
+  closed = true;
   DestroyIcon(smallIcon);
   smallIcon = nullptr;
   // The bitmap goes with its DC, so closing leaves no drawing surface behind.

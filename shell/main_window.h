@@ -48,6 +48,7 @@ class MainWindow : public WindowObject {
   void OnLButtonDblClk(WPARAM flags, LPARAM point) override;
   void OnWindowPosChanged(const WINDOWPOS& position) override;
   // Releases the drawing surfaces, stores the window's place and ends the message loop.
+  // Commands and presses that arrive after it do nothing.
   LRESULT OnClose() override;
 
   // The player operations; they do nothing here.
@@ -87,6 +88,7 @@ class MainWindow : public WindowObject {
   WORD pressedArea = 0;  // 0 when none
   CREATESTRUCTW createParams{};
 
+  bool closed = false;
   int playLit = 0;  // also means a song is playing or paused
   int pauseLit = 0;
   int stopLit = 0;

@@ -13,6 +13,7 @@ WORD PointY(LPARAM point) { return HIWORD(static_cast<uintptr_t>(point)); }
 }  // namespace
 
 void MainWindow::OnLButtonDown(WPARAM, LPARAM point) {
+  if (closed) return;
   const WORD x = PointX(point);
   const WORD y = PointY(point);
   const layout::Area& area = layout::FindArea(x, y);
@@ -60,6 +61,7 @@ void MainWindow::OnMouseMove(WPARAM, LPARAM point) {
 }
 
 void MainWindow::OnLButtonUp(WPARAM, LPARAM point) {
+  if (closed) return;
   const WORD id = pressedArea;
   if (id == kKnob) {
     SetVolumeAt(point);

@@ -86,9 +86,10 @@ std::optional<KnobSetting> KnobAt(int x, int y) {
   const double toward = std::acos(std::clamp(dy / d, -1.0, 1.0));
   const double angle = x <= kKnobX ? toward : 2 * std::numbers::pi - toward;
   if (angle > 5 * std::numbers::pi / 3) return std::nullopt;
-  // 127 / (5 pi / 3): the 300 degrees of the knob's travel span the volume's range.
+  // 127 / (5 pi / 3): the 300 degrees of the knob's travel span the volume's range, to the
+  // nearest step, so that the end of the travel gives 127.
   constexpr double kVolumePerRadian = 24.25521332720485;
-  return KnobSetting{static_cast<int>(angle * kVolumePerRadian), static_cast<int>(kKnobX + 12 * dx / d),
+  return KnobSetting{static_cast<int>(std::lround(angle * kVolumePerRadian)), static_cast<int>(kKnobX + 12 * dx / d),
                      static_cast<int>(kKnobY + 12 * dy / d)};
 }
 

@@ -185,24 +185,35 @@ void PlayerWindow::Stop() {
 }
 
 void PlayerWindow::SongEnded() {
+  // A command from a song that a stop, a song change or the close has ended since.
+  if (!player.TakeSongEnd()) return;
   player.StopPlayback();
   player.SetPaused(false);
   ResetElapsedTime();
-  bool again = false;
-  if (playlist.IsActive()) {
-    const int moved = playlist.PlayOrder(random ? Playlist::Order::Random : Playlist::Order::Next);
-    if (moved == 1 || (moved == 0 && repeat)) {
-      UseEntry();
-      again = true;
+  if (!playlist.IsActive()) {
+    if (!repeat) return EndList();
+    if (!StartSong()) {
+      Caption(kFileNotFound);
+      GoIdle();
     }
-  } else {
-    again = repeat != 0;
-  }
-  // A failed start has shown its message; the buttons stay lit until the user stops.
-  if (again) {
-    StartSong();
     return;
   }
+  // An entry that does not start (its message shown) is passed over as the list moves on,
+  // for one round of the list at most.
+  bool failed = false;
+  for (int tried = 0; tried < playlist.Count(); ++tried) {
+    const int moved = playlist.PlayOrder(random ? Playlist::Order::Random : Playlist::Order::Next);
+    if (moved != 1 && !(moved == 0 && repeat)) break;
+    UseEntry();
+    if (StartSong()) return;
+    failed = true;
+  }
+  if (!failed) return EndList();
+  ShowEntryNotFound();
+  GoIdle();
+}
+
+void PlayerWindow::EndList() {
   Caption(kEndedCaption);
   GoIdle();
 }
@@ -246,7 +257,7 @@ void PlayerWindow::OpenSettings() {
 }
 
 LRESULT PlayerWindow::OnClose() {
-  player.StopPlayback();
+  player.Close();
   panel.StopIdleScroller();
   return MainWindow::OnClose();
 }

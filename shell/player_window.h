@@ -27,13 +27,14 @@ class PlayerWindow : public MainWindow {
   void Play() override;
   void Pause() override;
   void Stop() override;
+  // Only for the song still current: see Player::TakeSongEnd.
   void SongEnded() override;
   void Previous() override;
   void Next() override;
   void SetVolumeAt(LPARAM point) override;
   void StepChannel(int step) override;
   void OpenSettings() override;
-  // Ends playback and the idle scroller before the drawing surfaces go.
+  // Ends playback for good and the idle scroller before the drawing surfaces go.
   LRESULT OnClose() override;
 
   // Starts the current path; a song that does not load or a device that does not open is
@@ -57,6 +58,8 @@ class PlayerWindow : public MainWindow {
   void ShowEntryNotFound();
   // Unlights play, pause and stop and lets the banner scroll.
   void GoIdle();
+  // Nothing follows the song that ended: the ended caption, then idle.
+  void EndList();
   void SetPlayingButtons(int on);
   void StopIdleScrollerAndClear();
   void ResetElapsedTime();

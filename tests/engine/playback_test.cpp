@@ -101,4 +101,37 @@ TEST_F(PlaybackTest, MasterVolumeWakesTheThreadAndWaitsForTheStartWhenStopped) {
   player().StopPlayback();
 }
 
+// A start whose thread cannot be made answers so and keeps nothing: no playing flag, a
+// closed port.
+TEST_F(PlaybackTest, AStartWithoutItsThreadAnswersFalseAndReleasesWhatItPrepared) {
+  UseSong(song_);
+  // The handle table full but for one slot: the port takes it and the thread finds none.
+  std::vector<HANDLE> filler;
+  for (HANDLE h; (h = CreateEventW(nullptr, FALSE, FALSE, nullptr)) != nullptr;) filler.push_back(h);
+  ASSERT_FALSE(filler.empty());
+  CloseHandle(filler.back());
+  filler.pop_back();
+  const StartResult started = player().StartPlayback();
+  for (HANDLE h : filler) CloseHandle(h);
+  EXPECT_EQ(started.failure, StartFailure::kThreadNotCreated);
+  EXPECT_FALSE(player().IsPlaying());
+  EXPECT_FALSE(player().Port().IsOpen());
+}
+
+// After Close the player stays still: no start, no resume, no song end taken; the silencing
+// went out before the port closed.
+TEST_F(PlaybackTest, CloseLeavesThePlayerInert) {
+  UseSong(song_);
+  ASSERT_TRUE(player().StartPlayback());
+  AdvanceTo(1001, 1);
+  player().PausePlayback();
+  player().Close();
+  EXPECT_EQ(Writes(), Join(Join({{1001, "90 3C 64"}}, ControlChanges(1001, {"78 00"})), Reset(1001)));
+  EXPECT_FALSE(player().ResumePlayback());
+  EXPECT_EQ(player().StartPlayback().failure, StartFailure::kClosed);
+  EXPECT_FALSE(player().TakeSongEnd());
+  EXPECT_FALSE(player().IsPlaying());
+  EXPECT_FALSE(player().Port().IsOpen());
+}
+
 }  // namespace

@@ -82,6 +82,25 @@ TEST_F(SequencerTest, LongStallsPlayOnlyTenMilliseconds) {
   EXPECT_EQ(Writes(), (Log{{1150, "90 3C 64"}, {1230, "90 3E 64"}, {1241, "90 40 64"}}));
 }
 
+// The thread sleeps up to 50 ms on purpose; a wake-up 51 ms past the planned one is late
+// by 51 ms, not stalled by 101.
+TEST_F(SequencerTest, LatenessCountsFromThePlannedWake) {
+  Prepare(OneTrack({{0, "90 3C 64"}, {96, "90 3E 64"}}));  // counters 0 and 100
+  RunTo(kStart + 1);
+  const DWORD wake = player().WakeTick();
+  ASSERT_EQ(wake, kStart + 51);
+  const DWORD late = wake + 51;
+  ce::AdvanceVirtualClock(late - GetTickCount());
+  player().SequencerPass(late);
+  EXPECT_EQ(Writes(), (Log{{kStart + 1, "90 3C 64"}, {late, "90 3E 64"}}));
+}
+
+TEST_F(SequencerTest, ElapsedTimeIsReportedFourTimesASecond) {
+  Prepare(OneTrack({{0, "90 3C 64"}, smf::Tempo(0, 250000)}));  // a tempo change keeps the song time
+  RunTo(kStart + 1000);
+  EXPECT_EQ(panel().ElapsedTimes(), (std::vector<int32_t>{0, 25, 50, 75, 100}));
+}
+
 TEST_F(SequencerTest, GeneralMidiOnResetsVolumeAndExpressionOnly) {
   Prepare(OneTrack({{0, "B2 0A 20"}, smf::SysEx(0, Hex("7E 7F 09 02 F7")), {10, "B3 07 05"},
                     smf::SysEx(10, Hex("7E 7F 09 01 F7"))}));

@@ -4,6 +4,9 @@
 #include <ce/text.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <optional>
 
@@ -129,6 +132,32 @@ TEST(SongTest, FailedLoadsResetTheSongButPublishTheTitleOnceTheFileOpens) {
   EXPECT_FALSE(LoadSong(missing.song, sandbox::DevicePath("none.mid").c_str(), Playlist(), notices));
   EXPECT_FALSE(missing.title.has_value());
   EXPECT_TRUE(missing.song.tracks.empty());
+}
+
+// In a child whose address space is limited to 1 GB more than it uses, a sparse file of
+// 2 GB fails to load instead of ending the program: a song too large to hold, and a file
+// that is no song (which is not read whole at all).
+TEST(SongTest, AFileTooLargeToHoldFailsTheLoad) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
+#endif
+  constexpr off_t kSize = off_t{2} << 30;
+  for (const char* start : {"4D 54 68 64 00 00 00 06 00 00 00 01 01 E0 4D 54 72 6B 7F FF FF 00", "52 49 46 46"}) {
+    const std::string host = sandbox::HostPath("large.mid");
+    smf::Save(host, Hex(start));
+    ASSERT_EQ(truncate(host.c_str(), kSize), 0);
+    const std::u16string path = sandbox::DevicePath("large.mid");
+    const auto loadInLimitedSpace = [&path] {
+      long pages = 0;
+      std::ifstream("/proc/self/statm") >> pages;
+      const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
+      const rlimit address{limit, limit};
+      setrlimit(RLIMIT_AS, &address);
+      Song song;
+      _exit(LoadSong(song, path.c_str(), Playlist(), SongNotices{}) ? 1 : 0);
+    };
+    EXPECT_EXIT(loadInLimitedSpace(), testing::ExitedWithCode(0), "") << start;
+  }
 }
 
 TEST(SongTest, RewindPutsEveryTrackAtItsFirstEvent) {

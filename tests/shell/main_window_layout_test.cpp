@@ -116,7 +116,7 @@ TEST(MainWindowLayout, KnobReachesFullVolumeJustBeforeTheDeadSector) {
   // 300 degrees clockwise from straight down points right and 30 degrees below the horizontal.
   const auto last = layout::KnobAt(186 + 1000, 127 + 577);   // 299.99 degrees
   ASSERT_TRUE(last.has_value());
-  EXPECT_EQ(last->volume, 126);
+  EXPECT_EQ(last->volume, 127);
   EXPECT_FALSE(layout::KnobAt(186 + 1000, 127 + 578).has_value());  // 300.03 degrees
 }
 

@@ -5,6 +5,8 @@
 #include <ce/platform.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,13 +26,40 @@ class PlayerWindowTest : public ::testing::Test {
     ce::SetEventObserver([this](const std::u16string& line) {
       if (line.starts_with(u"messagebox")) boxes_.push_back(line);
     });
+    ce::UseVirtualClock(1000);
   }
-  void TearDown() override { ce::SetEventObserver(nullptr); }
+  void TearDown() override {
+    ce::SetEventObserver(nullptr);
+    window_.player.Close();
+    ce::UseRealClock();
+  }
 
   // Saves the song under `name` and answers its device path.
-  static std::u16string SaveSong(const std::string& name, const smf::File& file) {
+  static std::u16string SaveSong(const std::string& name, const smf::File& file = ShortSong()) {
     smf::Save(sandbox::HostPath(name), smf::Build(file));
     return sandbox::DevicePath(name);
+  }
+  // A song of about 50 ms.
+  static smf::File ShortSong() {
+    smf::File song;
+    song.chunks = {smf::Track({{0, "90 3C 64"}, {48, "80 3C 00"}})};
+    return song;
+  }
+  // Saves a list of `entries` (device paths) and answers its device path.
+  static std::u16string SaveList(const std::string& name, const std::vector<std::u16string>& entries) {
+    std::u16string text = u"\uFEFF";
+    for (const auto& entry : entries) text += entry + u"\r\n";
+    std::ofstream(sandbox::HostPath(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(text.data()), static_cast<std::streamsize>(2 * text.size()));
+    return sandbox::DevicePath(name);
+  }
+  // Plays `path` as the open button does, then moves the clock past the song's end (by
+  // less than a stall, so that the next pass plays it all).
+  void PlayPastItsEnd(const std::u16string& path) {
+    window_.player.SetCurrentPath(path.c_str());
+    window_.Play();
+    ASSERT_TRUE(window_.player.IsPlaying());
+    ce::AdvanceVirtualClock(80);
   }
 
   std::string capture_;
@@ -57,6 +86,63 @@ TEST_F(PlayerWindowTest, FailedStartsAreReportedInMessageBoxes) {
                     }));
   player.StopPlayback();
   EXPECT_FALSE(player.IsPlaying());
+}
+
+// The sequencer's last pass at a stop or song change ends the song and posts its song end;
+// the command that then arrives belongs to a song that is no longer playing.
+TEST_F(PlayerWindowTest, ASongEndAfterTheSongWasLeftIsIgnored) {
+  window_.repeat = 1;
+  PlayPastItsEnd(SaveSong("one.mid"));
+  window_.Stop();
+  window_.SongEnded();
+  EXPECT_FALSE(window_.player.IsPlaying()) << "repeat restarted a stopped song";
+  EXPECT_FALSE(window_.player.Port().IsOpen());
+  EXPECT_EQ(window_.playLit, 0);
+
+  window_.repeat = 0;
+  PlayPastItsEnd(SaveList("list.dkq", {SaveSong("a.mid"), SaveSong("b.mid"), SaveSong("c.mid")}));
+  window_.Next();
+  window_.SongEnded();
+  EXPECT_EQ(window_.playlist.CurrentPosition(), 1) << "an entry was skipped";
+  EXPECT_TRUE(window_.player.IsPlaying());
+}
+
+// At a song's end the list moves on past entries that do not start, as Next does, and
+// stops after one round when none starts.
+TEST_F(PlayerWindowTest, AtASongEndEntriesThatDoNotStartArePassedOver) {
+  PlayPastItsEnd(SaveList("list.dkq", {SaveSong("a.mid"), sandbox::DevicePath("gone.mid"), SaveSong("c.mid")}));
+  window_.player.PausePlayback();  // its last pass ends the song
+  window_.SongEnded();
+  EXPECT_EQ(window_.playlist.CurrentPosition(), 2);
+  EXPECT_TRUE(window_.player.IsPlaying());
+  EXPECT_EQ(window_.playLit, 1);
+  EXPECT_EQ(boxes_.size(), 1u);
+
+  boxes_.clear();
+  window_.Stop();
+  window_.playlist.ClearPlaylist();
+  window_.repeat = 1;
+  PlayPastItsEnd(SaveList("none.dkq", {SaveSong("d.mid"), sandbox::DevicePath("x.mid"), sandbox::DevicePath("y.mid")}));
+  std::remove(sandbox::HostPath("d.mid").c_str());
+  window_.player.PausePlayback();
+  window_.SongEnded();
+  EXPECT_FALSE(window_.player.Port().IsOpen());
+  EXPECT_EQ(window_.playLit, 0);
+  EXPECT_TRUE(window_.panel.IdleScrollerRunning());
+  EXPECT_EQ(boxes_.size(), 3u) << "one round of the list";
+}
+
+// After the window closes, a queued command or a late press starts nothing.
+TEST_F(PlayerWindowTest, NothingPlaysAfterTheWindowCloses) {
+  window_.player.SetCurrentPath(SaveSong("one.mid").c_str());
+  window_.Play();
+  window_.Pause();
+  window_.OnClose();
+  window_.OnCommand(0, MainWindow::kPauseCommand, 0);
+  window_.OnCommand(0, MainWindow::kSongEndCommand, 0);
+  EXPECT_FALSE(window_.player.IsPlaying());
+  EXPECT_FALSE(window_.player.Port().IsOpen());
+  EXPECT_FALSE(window_.panel.IdleScrollerRunning());
 }
 
 }  // namespace
