@@ -8,30 +8,13 @@
 
 #include <string>
 
+#include "classes_root.h"
 #include "sandbox.h"
 
 namespace {
 
 // The default value of HKEY_CLASSES_ROOT\`path`, or "<missing>".
-std::u16string DefaultValue(const std::u16string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return u"<missing>";
-  WCHAR text[2048] = {};
-  DWORD type = REG_NONE, size = sizeof text - sizeof text[0];
-  const LONG result = RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<LPBYTE>(text), &size);
-  RegCloseKey(key);
-  return result == ERROR_SUCCESS && type == REG_SZ ? std::u16string(text) : u"<missing>";
-}
-
-void SetDefaultValue(const std::u16string& path, const std::u16string& value) {
-  HKEY key = nullptr;
-  DWORD disposition = 0;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition),
-            ERROR_SUCCESS);
-  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                 static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR)));
-  RegCloseKey(key);
-}
+std::u16string DefaultValue(const std::u16string& path) { return classes_root::Default(path).value_or(u"<missing>"); }
 
 std::u16string ProgramPath() {
   WCHAR path[1024] = {};
@@ -79,8 +62,8 @@ TEST_F(LiteAssociations, ClearBoxRemovesOnlyThisProgramsExtension) {
   };
   for (const Case& c : {Case{u"dkqfile", other}, Case{u"listfile", u"\"" + ProgramPath() + u"\" %1"},
                         Case{u"dkqfile", u"\"" + ProgramPath() + u"x\" %1"}}) {
-    SetDefaultValue(u".dkq", c.extensionValue);
-    SetDefaultValue(u"dkqfile\\Shell\\Open\\Command", c.command);
+    ASSERT_TRUE(classes_root::SetDefault(u".dkq", c.extensionValue));
+    ASSERT_TRUE(classes_root::SetDefault(u"dkqfile\\Shell\\Open\\Command", c.command));
     EXPECT_EQ(lite::ApplyAssociation(false, lite::kListFiles), 0);
     EXPECT_EQ(DefaultValue(u".dkq"), c.extensionValue);
     EXPECT_EQ(DefaultValue(u"dkqfile\\Shell\\Open\\Command"), c.command);
