@@ -1,5 +1,6 @@
 #include "timed_playback.h"
 
+#include <ce/files.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -57,6 +58,7 @@ PlaybackFigures PlayOnRealClock(const smf::File& song, const std::vector<DueWrit
 
   PlaybackFigures figures;
   figures.cpuShareOfCore = static_cast<double>(cpuUsed) / static_cast<double>(wallUsed);
+  figures.cpuSeconds = static_cast<double>(cpuUsed) / 1e9;
 
   // The song's writes, each with its counter stamp; the stop's messages that end the capture
   // (all sound off, then reset and expression, for each of 16 channels) are not the song's.
@@ -83,6 +85,23 @@ PlaybackFigures PlayOnRealClock(const smf::File& song, const std::vector<DueWrit
     figures.lateMs.push_back(sinceStart - static_cast<int32_t>(m.due->step) - 1);
   }
   return figures;
+}
+
+double BareWriteSeconds(const std::string& hex, size_t count) {
+  const std::string capture = sandbox::HostPath("bare-capture.txt");
+  unlink(capture.c_str());
+  setenv("CE_COM1", ("capture:" + capture).c_str(), 1);
+  const smf::Bytes bytes = smf::Hex(hex);
+  HANDLE port = CreateFileW(u"COM1:", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (port == INVALID_HANDLE_VALUE) std::abort();
+  const int64_t cpuStart = Nanoseconds(CLOCK_PROCESS_CPUTIME_ID);
+  for (size_t i = 0; i < count; ++i) {
+    DWORD written = 0;
+    WriteFile(port, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  }
+  const int64_t cpuUsed = Nanoseconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+  CloseHandle(port);
+  return static_cast<double>(cpuUsed) / 1e9;
 }
 
 double ShareWithin(const std::vector<int32_t>& lateMs, int32_t milliseconds) {

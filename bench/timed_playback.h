@@ -24,6 +24,7 @@ struct PlaybackFigures {
   std::vector<int32_t> lateMs;   // of each expected write made, in order: whole ms late (< 0: early)
   size_t mismatches = 0;         // writes whose bytes differ from the expected ones
   double cpuShareOfCore = 0;     // process CPU time while playing, per wall-clock time
+  double cpuSeconds = 0;         // process CPU time while playing
 };
 
 // Puts the test folder, and so the capture file, in memory (/dev/shm) where the host has
@@ -32,6 +33,10 @@ void PreferMemoryFolder();
 // Plays `song` for `seconds` of real time. `expected` lists the writes in the order the
 // sequencer makes them.
 PlaybackFigures PlayOnRealClock(const smf::File& song, const std::vector<DueWrite>& expected, double seconds);
+
+// The process CPU time that `count` bare writes of `hex` cost through the same endpoint as
+// PlayOnRealClock's ("COM1:" captured to a file in the test folder), in seconds.
+double BareWriteSeconds(const std::string& hex, size_t count);
 
 // The share of writes neither early nor `milliseconds` or more late.
 double ShareWithin(const std::vector<int32_t>& lateMs, int32_t milliseconds);

@@ -143,13 +143,15 @@ void OnPlay() {
   } else {
     engine.SetCurrentPath(window->setup.commandLine.c_str());
   }
+  // Every play sends the sixteen channel volumes under the trackbar's volume, before the
+  // song's first event.
+  engine.SetMasterVolume(static_cast<BYTE>(VolumeOf(GetDlgItem(window->dialog, kVolumeTrackbar))));
   const StartResult started = engine.StartPlayback();
   if (!started) {
     if (started.failure == StartFailure::kSongNotLoaded) Tell(u"MIDIファイルが開けません");
     return;
   }
   window->playback = Playback::kPlaying;
-  PostMessageW(window->dialog, WM_COMMAND, kCmdVolume, VolumeOf(GetDlgItem(window->dialog, kVolumeTrackbar)));
   // The song plays on, heard by nobody, while the user reads this.
   if (!started.portOpen) MessageBoxW(window->dialog, u"デバイスをオープンできません", u"エラー", MB_ICONHAND);
   SetButton(kCmdPlay, true, false);

@@ -13,23 +13,7 @@ namespace {
 using player_run::Events;
 using player_run::Find;
 
-// A one-track song at 120 beats per minute (480 ticks = 500 ms): note-ons of `key` every
-// `spacing` ticks, `count` of them, each held for `length` ticks.
-std::string Song(const std::string& name, int key, int count, uint32_t spacing, uint32_t length) {
-  std::vector<smf::Event> events;
-  char on[16], off[16];
-  std::snprintf(on, sizeof on, "90 %02X 64", key);
-  std::snprintf(off, sizeof off, "80 %02X 00", key);
-  for (int i = 0; i < count; ++i) {
-    events.emplace_back(i == 0 ? 0 : spacing - length, on);
-    events.emplace_back(length, off);
-  }
-  smf::File file;
-  file.chunks = {smf::Track(events)};
-  const std::string path = sandbox::HostPath(name);
-  smf::Save(path, smf::Build(file));
-  return path;
-}
+using player_run::Song;
 
 const std::string kAllSoundOff0 = "B0 78 00";
 const std::string kResetController0 = "B0 79 00";

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -117,6 +118,23 @@ Result Finish(const Running& running) {
 }
 
 Result Run(const Options& options) { return Finish(Start(options)); }
+
+std::string Song(const std::string& name, int key, int count, uint32_t spacing, uint32_t length,
+                 std::vector<smf::Event> lead) {
+  std::vector<smf::Event> events = std::move(lead);
+  char on[16], off[16];
+  std::snprintf(on, sizeof on, "90 %02X 64", key);
+  std::snprintf(off, sizeof off, "80 %02X 00", key);
+  for (int i = 0; i < count; ++i) {
+    events.emplace_back(i == 0 ? 0 : spacing - length, on);
+    events.emplace_back(length, off);
+  }
+  smf::File file;
+  file.chunks = {smf::Track(events)};
+  const std::string path = sandbox::HostPath(name);
+  smf::Save(path, smf::Build(file));
+  return path;
+}
 
 std::string List(const std::string& name, const std::vector<std::u16string>& lines, bool byteOrderMark) {
   std::string bytes = byteOrderMark ? std::string("\xFF\xFE") : std::string();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sandbox.h"
+#include "smf_writer.h"
 
 namespace player_run {
 
@@ -55,6 +56,12 @@ void ClearRegistry();
 // of another type.
 std::optional<LONG> StoredNumber(const char16_t* name);
 std::optional<std::u16string> StoredText(const char16_t* name);
+
+// Writes a one-track song in the sandbox at 120 beats per minute (480 ticks = 500 ms): `lead`
+// events first, then note-ons of `key` every `spacing` ticks, `count` of them, each held
+// `length` ticks. Answers its host path.
+std::string Song(const std::string& name, int key, int count, uint32_t spacing, uint32_t length,
+                 std::vector<smf::Event> lead = {});
 
 // Writes a list file in the sandbox: FF FE (unless told not to), then each line in UTF-16LE
 // ended by CR LF. Answers its host path.

@@ -3,7 +3,6 @@
 #pragma once
 #include <ce/registry.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -42,24 +41,7 @@ inline Point Transport(Button button) {
 // at (26, 2) inside its one-pixel border.
 inline constexpr int kFaceX = 27, kFaceY = 3;
 
-// A one-track song at 120 beats per minute (480 ticks = 500 ms): `lead` events at tick 0,
-// then note-ons of `key` every `spacing` ticks, `count` of them, each held `length` ticks.
-inline std::string Song(const std::string& name, int key, int count, uint32_t spacing, uint32_t length,
-                        std::vector<smf::Event> lead = {}) {
-  std::vector<smf::Event> events = std::move(lead);
-  char on[16], off[16];
-  std::snprintf(on, sizeof on, "90 %02X 64", key);
-  std::snprintf(off, sizeof off, "80 %02X 00", key);
-  for (int i = 0; i < count; ++i) {
-    events.emplace_back(i == 0 ? 0 : spacing - length, on);
-    events.emplace_back(length, off);
-  }
-  smf::File file;
-  file.chunks = {smf::Track(events)};
-  const std::string path = sandbox::HostPath(name);
-  smf::Save(path, smf::Build(file));
-  return path;
-}
+using player_run::Song;
 
 // Stores "DeviceName" as `name`, or removes it when there is none.
 inline void StoreDeviceName(const char16_t* name) {
