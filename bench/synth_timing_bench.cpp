@@ -6,13 +6,17 @@
 // same file into the same sink in the same run for comparison, and melodeck renders it once
 // more into a WAV file (synth:FILE.wav) with no server.
 //   synth_timing_bench [--short]   --short plays 3 s instead of 12 and gives no verdict
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run_program.h"
@@ -31,13 +35,13 @@ constexpr double kThresholdShare = 0.25;   // of the loudest sample: a click, no
 
 // Channel 10's hi wood block every 125 ms (120 ticks at 120 beats a minute), over an organ
 // note held on channel 1 from the start to past the last click.
-std::string ClickTrack(int clicks) {
+std::string ClickTrack(size_t clicks) {
   smf::File file;
   file.division = 480;
   std::vector<smf::Event> organ{{0, "C0 10"}, {0, "B0 07 28"}, {0, "90 30 40"},
                                 {uint32_t(clicks) * 120 + 240, "80 30 00"}};
   std::vector<smf::Event> woodblock;
-  for (int i = 0; i < clicks; ++i) {
+  for (size_t i = 0; i < clicks; ++i) {
     woodblock.emplace_back(i == 0 ? 0 : 60, "99 4C 7F");
     woodblock.emplace_back(60, "89 4C 00");
   }
@@ -49,6 +53,7 @@ std::string ClickTrack(int clicks) {
 
 struct Figures {
   size_t onsets = 0;
+  size_t lastOnset = 0;  // frame
   double p50 = 0, p99 = 0, max = 0;  // ms from the grid, the constant latency taken away
   int gaps = 0;
 };
@@ -80,6 +85,7 @@ Figures Measure(const std::vector<int16_t>& samples) {
   }
   figures.onsets = onsets.size();
   if (onsets.empty()) return figures;
+  figures.lastOnset = onsets.back();
 
   std::vector<double> offsets;  // ms from each click's place on the grid of the first
   for (size_t i = 0; i < onsets.size(); ++i) {
@@ -103,6 +109,25 @@ Figures Measure(const std::vector<int16_t>& samples) {
   return figures;
 }
 
+// Plays the song until `heard` says the recording holds all of it (at most 90 s), then ends
+// the player with a signal.
+template <typename Heard>
+void PlayUntilHeard(const std::string& song, const std::string& endpoint, Heard heard) {
+  const int player = sound_server::StartPlayer(MELODECK, song, endpoint, "");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (player > 0 && !heard() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // polling the recording
+  }
+  if (player > 0) kill(player, SIGTERM);
+  run_program::Finish(player, std::chrono::seconds(10));
+}
+
+// Whether the samples hold every click and the last one's ringing.
+bool AllClicks(const std::vector<int16_t>& samples, size_t clicks) {
+  const Figures figures = Measure(samples);
+  return figures.onsets >= clicks && samples.size() / 2 > figures.lastOnset + sound_server::kRate / 2;
+}
+
 void Print(const char* what, const Figures& f, size_t clicks) {
   std::printf("%-34s %3zu/%zu onsets  error p50 %.2f ms  p99 %.2f ms  max %.2f ms  gaps %d\n", what, f.onsets, clicks,
               f.p50, f.p99, f.max, f.gaps);
@@ -114,10 +139,9 @@ bool Sound(const Figures& f, size_t clicks) { return f.onsets == clicks && f.p99
 
 int main(int argc, char** argv) {
   const bool brief = argc > 1 && std::strcmp(argv[1], "--short") == 0;
-  const int clicks = brief ? 24 : 96;
+  const size_t clicks = brief ? 24 : 96;
   const std::string song = ClickTrack(clicks);
   // Loading the soundfont takes the player a second or two before the song starts.
-  const std::string script = std::to_string(clicks * 125 + 5000) + " quit\n";
   const std::string soundFont = ce::synth::FindSoundFont();
 
   std::optional<Figures> host, peer;
@@ -129,7 +153,7 @@ int main(int argc, char** argv) {
       return brief ? 0 : 1;
     }
     if (auto recording = sound_server::Recording::Start(*server)) {
-      sound_server::RunPlayer(MELODECK, song, "synth", script);
+      PlayUntilHeard(song, "synth", [&] { return AllClicks(recording->Samples(), clicks); });
       host = Measure(recording->Stop());
     }
     if (auto recording = sound_server::Recording::Start(*server)) {
@@ -139,11 +163,10 @@ int main(int argc, char** argv) {
     }
   }
   const std::string wav = sandbox::HostPath("clicks.wav");
-  sound_server::RunPlayer(MELODECK, song, "synth:" + wav, script);
+  PlayUntilHeard(song, "synth:" + wav, [&] { return AllClicks(sound_server::ReadWav(wav), clicks); });
   const Figures file = Measure(sound_server::ReadWav(wav));
 
-  const auto total = static_cast<size_t>(clicks);
-  std::printf("click track: %d woodblock clicks 125 ms apart; target: every click found, p99 within %.1f ms, "
+  std::printf("click track: %zu woodblock clicks 125 ms apart; target: every click found, p99 within %.1f ms, "
               "no gap, p99 below FluidSynth's own player\n", clicks, kP99TargetMs);
   // The figures hold for an idle machine; a busy one delays the player's writes.
   if (std::FILE* load = std::fopen("/proc/loadavg", "r")) {
@@ -151,14 +174,14 @@ int main(int argc, char** argv) {
     if (std::fscanf(load, "%lf", &minute) == 1) std::printf("load average over the last minute: %.2f\n", minute);
     std::fclose(load);
   }
-  if (host) Print("melodeck, host audio (PulseAudio)", *host, total);
-  if (peer) Print("fluidsynth -a pulseaudio", *peer, total);
-  Print("melodeck, synth:FILE.wav", file, total);
+  if (host) Print("melodeck, host audio (PulseAudio)", *host, clicks);
+  if (peer) Print("fluidsynth -a pulseaudio", *peer, clicks);
+  Print("melodeck, synth:FILE.wav", file, clicks);
   if (brief) return 0;
 
-  const bool hostMet = host && Sound(*host, total);
+  const bool hostMet = host && Sound(*host, clicks);
   const bool beatsPeer = host && peer && host->p99 < peer->p99;
-  const bool fileMet = Sound(file, total);
+  const bool fileMet = Sound(file, clicks);
   std::printf("host audio: %s; better than FluidSynth's player: %s; WAV file: %s\n", hostMet ? "met" : "NOT met",
               beatsPeer ? "met" : "NOT met", fileMet ? "met" : "NOT met");
   return hostMet && beatsPeer && fileMet ? 0 : 1;

@@ -28,6 +28,9 @@ void RaiseAudioThread() {
 
 std::unique_ptr<HostAudio> HostAudio::Start(SoundModule& module) {
   snd_lib_error_set_handler(SilenceAlsa);
+  // SDL's audio brings up its event subsystem, which would otherwise take over SIGINT and
+  // SIGTERM and turn them into events nobody reads.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
   std::unique_ptr<HostAudio> audio(new HostAudio(module));
   SDL_AudioSpec wanted{};

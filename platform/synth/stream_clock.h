@@ -4,8 +4,8 @@
 // request asks for frames whose moments passed a margin ago (their messages are all written).
 // Afterwards the stream's own clock may run a little fast or slow against the host's, or stall
 // and resume later: once the smoothed lateness of the requests strays by more than a
-// millisecond, the clock follows by moving the origin one frame a request, which no ear hears,
-// and it takes a jump of more than 20 ms at once.
+// millisecond, the clock follows by moving the origin one frame a request, which no ear hears;
+// when four requests in a row come more than 20 ms away, it moves the origin there at once.
 #pragma once
 #include <chrono>
 #include <cstdint>

@@ -50,7 +50,6 @@ std::optional<std::pair<size_t, size_t>> NotesSpan(const std::vector<int>& peaks
 }
 
 TEST(HostAudioE2e, DemoSongSoundsAndTheStopButtonSilencesIt) {
-  setenv("LSAN_OPTIONS", "suppressions=" HOST_AUDIO_LSAN, 1);  // for the player under the leak checker
   std::string error;
   const auto server = sound_server::Server::Start(error);
   ASSERT_TRUE(server) << error;

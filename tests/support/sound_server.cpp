@@ -143,7 +143,11 @@ int StartPlayer(const std::string& player, const std::string& song, const std::s
   setenv("CE_DISPLAY", "headless", 1);
   setenv("CE_MESSAGEBOX", "auto", 1);
   setenv("CE_COM1", endpoint.c_str(), 1);
-  setenv("CE_SCRIPT", scriptPath.c_str(), 1);
+  if (script.empty()) {
+    unsetenv("CE_SCRIPT");
+  } else {
+    setenv("CE_SCRIPT", scriptPath.c_str(), 1);
+  }
   return run_program::Start({player, song});
 }
 

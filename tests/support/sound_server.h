@@ -53,7 +53,8 @@ class Recording {
 };
 
 // Starts the player headless on `song` with COM1: sounding to `endpoint` ("synth",
-// "synth:FILE.wav"), message boxes answered, and the script's actions; answers its process id.
+// "synth:FILE.wav"), message boxes answered, and the script's actions (none when empty);
+// answers its process id.
 // The state lies in the test's sandbox.
 int StartPlayer(const std::string& player, const std::string& song, const std::string& endpoint,
                 const std::string& script);
