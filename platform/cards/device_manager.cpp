@@ -105,7 +105,7 @@ Manager& TheManager() {
 }
 
 std::string DriverFolder() {
-  if (const char* folder = std::getenv("CE_DRIVER_PATH"); folder && *folder) return folder;
+  if (const char* folder = Setting("CE_DRIVER_PATH")) return folder;
   std::error_code error;
   return std::filesystem::read_symlink("/proc/self/exe", error).parent_path().string();
 }

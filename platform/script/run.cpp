@@ -11,6 +11,7 @@
 
 #include "ce/files.h"
 #include "ce/text.h"
+#include "core/environment.h"
 #include "messages/window.h"
 #include "script/script.h"
 
@@ -133,7 +134,7 @@ DWORD RunActions(LPVOID parameter) {
 void StartFromEnvironment() {
   static std::once_flag once;
   std::call_once(once, [] {
-    const char* path = std::getenv("CE_SCRIPT");
+    const char* path = Setting("CE_SCRIPT");
     if (!path || !*path) return;
     std::ifstream file(path, std::ios::binary);
     std::string text;
