@@ -11,6 +11,7 @@
 #include <string>
 
 #include "playlist/playlist.h"
+#include "ports/midi.h"
 
 namespace {
 
@@ -126,9 +127,9 @@ bool TitleFromBytes(std::span<const BYTE> bytes, LPWSTR title, size_t room) {
   const size_t end = std::min(second, bytes.size() >= 4 ? bytes.size() - 4 : 0);
   std::optional<size_t> found;
   for (const BYTE* at = bytes.data(); at < bytes.data() + end; ++at) {
-    at = static_cast<const BYTE*>(std::memchr(at, 0xFF, static_cast<size_t>(bytes.data() + end - at)));
+    at = static_cast<const BYTE*>(std::memchr(at, midi::kMeta, static_cast<size_t>(bytes.data() + end - at)));
     if (at == nullptr) break;
-    if (at[1] == 0x01 || at[1] == 0x03 || at[1] == 0x06) {
+    if (at[1] == midi::kText || at[1] == midi::kTrackName || at[1] == midi::kMarker) {
       found = static_cast<size_t>(at - bytes.data());
       break;
     }

@@ -47,6 +47,9 @@ inline constexpr BYTE kResetAllControllers = 121;
 inline constexpr BYTE kDefaultVolume = 100;
 
 // Meta event types.
+inline constexpr BYTE kText = 0x01;
+inline constexpr BYTE kTrackName = 0x03;
+inline constexpr BYTE kMarker = 0x06;
 inline constexpr BYTE kEndOfTrack = 0x2F;
 inline constexpr BYTE kSetTempo = 0x51;
 

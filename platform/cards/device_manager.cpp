@@ -130,7 +130,7 @@ Manager& TheManager() {
 // driver stands there (as in the build), else where an install puts drivers beside its
 // programs' folder.
 std::string DriverFile() {
-  if (const char* folder = std::getenv("CE_DRIVER_PATH"); folder && *folder) return std::string(folder) + "/" + kLibrary;
+  if (const char* folder = Setting("CE_DRIVER_PATH")) return std::string(folder) + "/" + kLibrary;
   std::error_code error;
   const std::filesystem::path programFolder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
   const std::filesystem::path beside = programFolder / kLibrary;

@@ -6,16 +6,21 @@
 
 namespace ce {
 
+const char* Setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
 std::string RootFolder() {
-  const char* root = std::getenv("CE_ROOT");
-  std::string folder = (root && *root) ? root : "/";
+  const char* root = Setting("CE_ROOT");
+  std::string folder = root ? root : "/";
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
 }
 
 std::string StateFolder() {
   std::string folder;
-  if (const char* state = std::getenv("CE_STATE"); state && *state) {
+  if (const char* state = Setting("CE_STATE")) {
     folder = state;
   } else if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg) {
     folder = std::string(xdg) + "/melodeck";

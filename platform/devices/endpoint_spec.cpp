@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "ce/devices.h"
+#include "core/environment.h"
 
 namespace ce {
 
@@ -12,8 +13,8 @@ constexpr const char* kDefaultEndpointSpec = "synth";
 // A setting longer than any host path is no spec: the port then does not open.
 std::string EndpointSpecFromEnvironment(const char* variable) {
   constexpr size_t kLongestSpec = 4096 + 16;
-  const char* value = variable ? std::getenv(variable) : nullptr;
-  if (!value || !*value) return kDefaultEndpointSpec;
+  const char* value = variable ? Setting(variable) : nullptr;
+  if (!value) return kDefaultEndpointSpec;
   if (strnlen(value, kLongestSpec + 1) > kLongestSpec) return "none";
   return value;
 }

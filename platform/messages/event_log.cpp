@@ -8,6 +8,7 @@
 
 #include "ce/events.h"
 #include "ce/text.h"
+#include "core/environment.h"
 
 namespace ce {
 namespace {
@@ -37,7 +38,7 @@ void AppendEscaped(std::u16string& out, std::u16string_view text, bool tabs) {
 }
 
 void AppendToFile(const std::string& line) {
-  const char* path = std::getenv("CE_EVENTS");
+  const char* path = Setting("CE_EVENTS");
   if (!path || !*path) return;
   const int file = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (file < 0) return;

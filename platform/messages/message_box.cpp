@@ -12,6 +12,7 @@
 #include "ce/events.h"
 #include "ce/windows.h"
 #include "controls/look.h"
+#include "core/environment.h"
 
 namespace ce::messages {
 namespace {
@@ -69,7 +70,7 @@ int AnswerFor(const Box& box, int id) {
 }
 
 bool AnswersAtOnce() {
-  const char* setting = std::getenv("CE_MESSAGEBOX");
+  const char* setting = Setting("CE_MESSAGEBOX");
   return setting && std::strcmp(setting, "auto") == 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ce/windows.h"
+#include "core/environment.h"
 #include "gdi/gdi.h"
 #include "messages/window.h"
 
@@ -17,7 +18,7 @@ bool Set(const char* name) {
 }
 
 std::unique_ptr<Screen> Choose() {
-  const char* display = std::getenv("CE_DISPLAY");
+  const char* display = Setting("CE_DISPLAY");
   if (display && std::strcmp(display, "headless") == 0) return MakeHeadlessScreen();
   if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) return MakeHeadlessScreen();
   return MakeSdlScreen();
@@ -43,7 +44,7 @@ Screen& Current() {
 SIZE HeadlessSize() {
   constexpr SIZE kDefault{640, 480};
   constexpr long kMaxSide = 4096;
-  const char* setting = std::getenv("CE_SCREEN");
+  const char* setting = Setting("CE_SCREEN");
   if (!setting) return kDefault;
   char* end = nullptr;
   const long width = std::strtol(setting, &end, 10);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ce/text.h"
+#include "core/environment.h"
 #include "gdi/gdi.h"
 #include "messages/window.h"
 #include "screen/screen.h"
@@ -28,7 +29,7 @@ constexpr int kMaxScale = 8;
 // CE_SCALE when it is a whole number from 1 to 8, else the largest factor at which a
 // 640 × 480 screen still fits the display.
 int ChooseScale(int displayWidth, int displayHeight) {
-  if (const char* setting = std::getenv("CE_SCALE")) {
+  if (const char* setting = Setting("CE_SCALE")) {
     char* end = nullptr;
     const long scale = std::strtol(setting, &end, 10);
     if (end != setting && *end == '\0' && scale >= 1 && scale <= kMaxScale) return static_cast<int>(scale);

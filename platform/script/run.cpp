@@ -12,6 +12,7 @@
 
 #include "ce/files.h"
 #include "ce/text.h"
+#include "core/environment.h"
 #include "messages/window.h"
 #include "script/script.h"
 
@@ -134,7 +135,7 @@ DWORD RunActions(LPVOID parameter) {
 void StartFromEnvironment() {
   static std::once_flag once;
   std::call_once(once, [] {
-    const char* path = std::getenv("CE_SCRIPT");
+    const char* path = Setting("CE_SCRIPT");
     if (!path || !*path) return;
     std::ifstream file(path, std::ios::binary);
     std::string text;

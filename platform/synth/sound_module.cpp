@@ -8,6 +8,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "core/environment.h"
+
 namespace ce::synth {
 namespace {
 
@@ -34,7 +36,7 @@ bool IsGeneralMidiSoundFont(const fs::path& path) {
 }  // namespace
 
 std::string FindSoundFont() {
-  if (const char* chosen = std::getenv("CE_SOUNDFONT"); chosen && *chosen) return chosen;
+  if (const char* chosen = Setting("CE_SOUNDFONT")) return chosen;
   std::string best;
   std::uintmax_t bestSize = 0;
   for (const char* folder : {"/usr/share/sounds/sf2", "/usr/share/sounds/sf3", "/usr/share/soundfonts"}) {
