@@ -156,6 +156,9 @@ HANDLE ce::StartScript(const std::string& text, DWORD startTick, const std::stri
   auto run = std::make_unique<ce::script::Run>();
   run->actions = ce::script::Parse(text, problems);
   run->start = startTick;
+  // The starting thread's queue exists from here on, so a quit posted to it is never lost.
+  MSG none;
+  PeekMessageW(&none, nullptr, 0, 0, PM_NOREMOVE);
   run->owner = GetCurrentThreadId();
   run->name = name;
   for (const auto& problem : problems) ce::script::Report(name, problem.line, problem.message + " (line skipped)");
