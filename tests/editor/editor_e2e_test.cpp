@@ -1,5 +1,5 @@
 // The real editor, headless, driven by pen and keys: every command, the folder picker's
-// paths, the bytes it saves and the two mends of its saving.
+// paths, the bytes it saves and the two safeguards of its saving.
 #include <gtest/gtest.h>
 
 #include <algorithm>

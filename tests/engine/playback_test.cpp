@@ -89,7 +89,7 @@ TEST_F(PlaybackTest, MasterVolumeWakesTheThreadAndWaitsForTheStartWhenStopped) {
   ASSERT_TRUE(player().StartPlayback());
   AdvanceTo(1001, 2);
   ce::AdvanceVirtualClock(29);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the thread sleeps towards 1051
+  ce::WaitForVirtualClockWaiters(1);  // the thread sleeps towards its next step
   player().SetMasterVolume(64);
   const Log log = AdvanceTo(1031, 3);
   ASSERT_EQ(log.size(), 3u);

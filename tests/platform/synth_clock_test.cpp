@@ -62,7 +62,7 @@ TEST(SynthStreamClock, RequestsAlwaysFindTheirMessagesWrittenAndTheLatencyHolds)
       }
       // Every message a request holds was written before it was asked for.
       ASSERT_GE(now - last, Clock::duration{}) << "request " << request;
-      // The frames follow each other; a one-frame step mends a stray, a larger one a stall.
+      // The frames follow each other; a one-frame step corrects a stray, a larger one a stall.
       const double step = Ms(first - expected);
       if (std::abs(step) > 0.001) ++moves;
       if (std::abs(step) > 1000.0 / kRate + 0.001) ++jumps;
