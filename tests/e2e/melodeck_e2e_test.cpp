@@ -60,8 +60,9 @@ TEST(MelodeckE2e, PausePlayAndStopButtons) {
       player_run::Run({{song}, "800 tap 25 130\n1400 tap 25 130\n2600 tap 58 130\n3200 tap 91 130\n4200 quit\n"});
   const auto soundOff = Find(result, kAllSoundOff0);
   const auto reset = Find(result, kResetController0);
-  ASSERT_EQ(soundOff.size(), 2u);  // the pause and the stop
-  ASSERT_EQ(reset.size(), 1u);     // only the stop resets
+  // The pause, the stop, and the close while the second play runs; the stop and the close reset.
+  ASSERT_EQ(soundOff.size(), 3u);
+  ASSERT_EQ(reset.size(), 2u);
   EXPECT_LT(soundOff[0], soundOff[1]);
   // Notes follow the pause (the resume) and the stop (the second play).
   const auto ons = Find(result, "90 40 64");

@@ -27,7 +27,7 @@ TEST(LiteDevicesE2e, TheCardGivesTheSameBytesAsASerialPort) {
   const std::string script = "1400 close\n";
   StoreDeviceName(u"COM1:");
   auto serial = lite_run::Player({song}, script);
-  serial.deviceName = false;
+  serial.deviceName.clear();
   const auto viaSerial = player_run::Run(serial);
 
   // The card's MIDI output goes to a capture of its own; the driver is found beside the
@@ -63,7 +63,7 @@ TEST(LiteDevicesE2e, ANameOfNoDeviceShowsTheErrorWhileTheTitleScrolls) {
     // The error box waits for the user; behind it the song goes on, unheard.
     auto options = lite_run::Player({song}, "1000 shot " + first + "\n1600 shot " + second +
                                                 "\n1800 press OK\n2200 close\n");
-    options.deviceName = false;
+    options.deviceName.clear();
     const auto result = player_run::Run(options);
     const std::string label = name ? "\"" + std::string(name, name + std::char_traits<char16_t>::length(name)) + "\""
                                    : std::string("missing");

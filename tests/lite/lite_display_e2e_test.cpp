@@ -69,7 +69,7 @@ TEST(LiteDisplayE2e, ReadoutsDeviceTileMetersAndChannelArrows) {
   const std::string capture = sandbox::CaptureTo("CE_COM3", "com3.log");
   player_run::ClearRegistry();
   auto options = lite_run::Player({song}, script);
-  options.deviceName = false;
+  options.deviceName.clear();
   lite_run::StoreDeviceName(u"COM3:");
   const auto result = player_run::Run(options);
   unsetenv("CE_COM3");
