@@ -279,6 +279,10 @@ TEST_F(SetupE2e, StartSavesAndStartsThePlayerWithTheChosenFile) {
   EXPECT_EQ(player_run::StoredNumber(u"Left"), 12);
   // The player holds its mutex while it runs, and its screenshot is the child script's.
   EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(childShot) && !MutexHeld(u"MDECK"); }));
+  // It played the chosen song to COM1:.
+  bool played = false;
+  for (const auto& write : sandbox::ReadCapture(setup.capture)) played |= write.hex == "90 3C 64";
+  EXPECT_TRUE(played);
   const auto titles = CreatedTitles(setup.events);
   EXPECT_EQ(titles.size(), 3u) << "the setup, the file chooser and the player";
   EXPECT_TRUE(player_run::Events(result, "messagebox").empty());
