@@ -39,13 +39,16 @@ int main(int argc, char** argv) {
   if (figures.lateMs.empty()) return 1;
   const int32_t first = figures.lateMs.front();
   const int32_t last = figures.lateMs.back();
-  const int32_t drift = last - first;  // > 0: song time fell behind real time; < 0: ran ahead
+  // Drift counts from the event 1 s in: the first one is due while the start is still being
+  // set up and goes out as soon as it is done, so its lateness is the start latency.
+  const int32_t settled = figures.lateMs.size() > 1 ? figures.lateMs[1] : first;
+  const int32_t drift = last - settled;  // > 0: song time fell behind real time; < 0: ran ahead
   // Within 2 ms: stamped at its due counter value or the one after, never before.
   const bool lastMet = complete && last >= 0 && last < 2;
   const bool driftMet = drift > -2 && drift < 2;
   std::printf("  start latency: the first event %+d ms from its due time\n", first);
   std::printf("  last event: %+d ms from its due time (target 0 or +1): %s\n", last, Verdict(lastMet));
-  std::printf("  drift from the first event to the last: %+d ms, %s (target under 2 ms either way): %s\n", drift,
+  std::printf("  drift from the event 1 s in to the last: %+d ms, %s (target under 2 ms either way): %s\n", drift,
               drift > 0 ? "behind real time" : drift < 0 ? "ahead of real time" : "none", Verdict(driftMet));
   return Outcome(lastMet && driftMet && figures.mismatches == 0);
 }

@@ -43,8 +43,11 @@ void Player::SetCurrentPath(LPCWSTR path) {
 }
 
 StartResult Player::StartPlayback() {
+  // Song time counts from this call: the load, the port's opening and the thread-start
+  // reads delay only the events due while they ran, which then go out at once.
+  const DWORD started = GetTickCount();
   StartResult result = PrepareStart();
-  if (result && !StartSequencer()) {
+  if (result && !StartSequencer(started)) {
     // Nothing of the start stays: no thread, a silent and closed port.
     StopPlayback();
     result.failure = StartFailure::kThreadNotCreated;
@@ -87,7 +90,7 @@ void Player::PausePlayback() {
   owner_.PlaybackPaused();
 }
 
-bool Player::ResumePlayback() { return !closed_ && StartSequencer(); }
+bool Player::ResumePlayback() { return !closed_ && StartSequencer(GetTickCount()); }
 
 void Player::Close() {
   StopPlayback();
@@ -116,13 +119,13 @@ void Player::SetMasterVolume(BYTE volume) {
   SetEvent(wake_);
 }
 
-bool Player::StartSequencer() {
+bool Player::StartSequencer(DWORD started) {
   playing_ = 1;
-  // The thread-start reads run here, before the thread exists, and the steps count from
-  // their end: the settings reads cannot make the first events late, and a test's clock
-  // cannot move between the start and the thread's first reading.
+  // The thread-start reads run here, before the thread exists, so a test's clock cannot
+  // move between the start and the thread's first reading; the first pass runs the steps
+  // they took.
   PrepareSequencer();
-  last_ = GetTickCount();
+  last_ = started;
   plannedSteps_ = 0;
   thread_ = CreateThread(nullptr, 0, &Player::SequencerThread, this, 0, nullptr);
   if (thread_ == nullptr) {
