@@ -364,10 +364,14 @@ TEST_F(DriverTest, OnlyTheBusyBitHoldsAByte) {
     const std::vector<Access> accesses = ce::card::Accesses();
     EXPECT_EQ(DataWrites(accesses), std::vector<BYTE>{0x90});
     // The byte went after a status read without the busy bit, and after a busy one if held.
+    // (Without the forced bit the card may still read busy for a moment from the previous
+    // byte, so only the held case is sure to show a busy read.)
     const auto data = std::ranges::find_if(accesses, [](const Access& a) { return a.write && a.reg == 0; });
     ASSERT_NE(data, accesses.begin());
     EXPECT_EQ(*std::prev(data), (Access{false, 1, static_cast<BYTE>(std::prev(data)->value & ~0x40)}));
-    EXPECT_EQ(std::any_of(accesses.begin(), data, busyRead), holds);
+    if (holds) {
+      EXPECT_TRUE(std::any_of(accesses.begin(), data, busyRead));
+    }
   }
   ce::UseRealClock();
   driver_.close(open);

@@ -22,7 +22,7 @@ expected=(lib/melodeck/tonecard.so share/melodeck/melodeck-demo.mid share/mime/p
 for p in "${programs[@]}"; do expected+=("bin/$p" "share/man/man1/$p.1"); done
 for p in "${programs[@]}"; do [ "$p" = cereg ] || expected+=("share/applications/$p.desktop"); done
 for size in 16 32; do
-  for icon in apps/melodeck apps/queuewright mimetypes/audio-x-dkq; do
+  for icon in apps/melodeck apps/melodeck-lite apps/queuewright mimetypes/audio-x-dkq; do
     expected+=("share/icons/hicolor/${size}x${size}/$icon.png")
   done
 done
