@@ -68,14 +68,7 @@ TEST_F(CompactPolicyTest, LevelsRiseStepByStep) {
       {{"B0 07 40"}, 12},             // a volume controller raises the meter by itself too
       {{"90 3C 7F"}, 0},              // no volume yet
   };
-  for (const auto& c : cases) {
-    SetUp();
-    std::vector<smf::Event> events;
-    for (const char* e : c.events) events.emplace_back(0, e);
-    Prepare(OneTrack(events));
-    RunTo(kStart + 1);
-    EXPECT_EQ(panel().level[0], c.level) << c.events.back();
-  }
+  for (const auto& c : cases) EXPECT_EQ(LevelAfter(c.events), c.level) << c.events.back();
 }
 
 }  // namespace

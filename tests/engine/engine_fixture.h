@@ -15,6 +15,13 @@
 #include "settings/settings_key.h"
 #include "smf_writer.h"
 
+// A one-track song in 480 ticks per quarter.
+inline smf::File OneTrack(std::vector<smf::Event> events) {
+  smf::File file;
+  file.chunks = {smf::Track(events)};
+  return file;
+}
+
 class EngineTest : public ::testing::Test {
  protected:
   static constexpr DWORD kStart = 1000;
@@ -60,6 +67,15 @@ class EngineTest : public ::testing::Test {
     }
   }
   std::vector<sandbox::Write> Writes() const { return sandbox::ReadCapture(capture_); }
+  // Channel 1's meter after a fresh player runs one step of `events`, all at tick 0.
+  int32_t LevelAfter(const std::vector<const char*>& hexEvents) {
+    SetUp();
+    std::vector<smf::Event> events;
+    for (const char* e : hexEvents) events.emplace_back(0, e);
+    Prepare(OneTrack(events));
+    RunTo(kStart + 1);
+    return panel().level[0];
+  }
 
   RecordingOwner& panel() { return *recording_; }
   Player& player() { return *player_; }
@@ -75,9 +91,3 @@ class EngineTest : public ::testing::Test {
   static inline int songs_ = 0;
 };
 
-// A one-track song in 480 ticks per quarter.
-inline smf::File OneTrack(std::vector<smf::Event> events) {
-  smf::File file;
-  file.chunks = {smf::Track(events)};
-  return file;
-}

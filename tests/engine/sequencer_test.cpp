@@ -199,14 +199,7 @@ TEST_F(SequencerTest, NoteOnsRaiseTheLevelByVelocityVolumeAndExpression) {
       {{"B0 07 7F", "90 3C 40", "90 3D 20"}, 25},  // only rises
       {{"B0 07 7F", "90 3C FF"}, 50},              // a stray velocity stays on the scale
   };
-  for (const auto& c : cases) {
-    SetUp();
-    std::vector<smf::Event> events;
-    for (const char* e : c.events) events.emplace_back(0, e);
-    Prepare(OneTrack(events));
-    RunTo(kStart + 1);
-    EXPECT_EQ(panel().level[0], c.level) << c.events.back();
-  }
+  for (const auto& c : cases) EXPECT_EQ(LevelAfter(c.events), c.level) << c.events.back();
 }
 
 TEST_F(SequencerTest, MetersFallByTheSettings) {
