@@ -1,22 +1,14 @@
-#include "devices/routing.h"
-
+// Which device a device name stands for. The device layer serves the names of the file
+// namespace from here: its registrar installs OpenDevice before main() runs. Nothing else
+// calls into this file, so the library's link options name ce_devices_anchor to keep it in
+// every program.
 #include "cards/device_manager.h"
 #include "devices/serial_port.h"
+#include "files/device_names.h"
 #include "text/case_fold.h"
 
 namespace ce::devices {
 namespace {
-
-bool IsLetter(char16_t c) {
-  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-
-}  // namespace
-
-bool IsDeviceName(std::u16string_view name) {
-  return name.size() == 5 && IsLetter(name[0]) && IsLetter(name[1]) && IsLetter(name[2]) && name[3] >= u'0' &&
-         name[3] <= u'9' && name[4] == u':';
-}
 
 // Device names are matched without regard to case, as on the device.
 DWORD OpenDevice(std::u16string_view name, DWORD access, std::shared_ptr<files::Stream>& device) {
@@ -29,4 +21,11 @@ DWORD OpenDevice(std::u16string_view name, DWORD access, std::shared_ptr<files::
   return ERROR_DEVICE_NOT_AVAILABLE;
 }
 
+const struct Registrar {
+  Registrar() { files::InstallDeviceNamespace(OpenDevice); }
+} registrar;
+
+}  // namespace
 }  // namespace ce::devices
+
+extern "C" void ce_devices_anchor() {}

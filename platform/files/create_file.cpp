@@ -1,5 +1,5 @@
 #include "ce/files.h"
-#include "devices/routing.h"
+#include "files/device_names.h"
 #include "files/host_file.h"
 #include "kernel/handles.h"
 
@@ -10,8 +10,8 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
   }
   std::shared_ptr<ce::files::Stream> stream;
   bool existed = false;
-  const DWORD error = ce::devices::IsDeviceName(name) ? ce::devices::OpenDevice(name, access, stream)
-                                                      : ce::files::OpenHostFile(name, access, creation, stream, existed);
+  const DWORD error = ce::files::IsDeviceName(name) ? ce::files::OpenDevice(name, access, stream)
+                                                    : ce::files::OpenHostFile(name, access, creation, stream, existed);
   if (error != ERROR_SUCCESS) {
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
