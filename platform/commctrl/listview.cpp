@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <list>
 
-#include "messages/system_classes.h"
+#include "commctrl/classes.h"
 
 namespace ce::commctrl {
 namespace {

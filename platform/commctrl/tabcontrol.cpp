@@ -10,10 +10,10 @@
 #include "ce/dialogs.h"
 #include "ce/tabcontrol.h"
 #include "ce/windows.h"
+#include "commctrl/classes.h"
 #include "commctrl/control_state.h"
 #include "controls/control.h"
 #include "controls/look.h"
-#include "messages/system_classes.h"
 
 namespace ce::controls {
 namespace {

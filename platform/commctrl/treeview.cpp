@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "ce/text.h"
-#include "messages/system_classes.h"
+#include "commctrl/classes.h"
 
 namespace ce::commctrl {
 namespace {
