@@ -1,6 +1,7 @@
 #include "timed_playback.h"
 
 #include <ce/files.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "ce/threads.h"
 #include "engine/player.h"
+#include "player_window.h"
 #include "playlist/playlist.h"
 #include "sandbox.h"
 #include "shell/display_panel.h"
@@ -29,6 +31,12 @@ int64_t Nanoseconds(clockid_t clock) {
 
 }  // namespace
 
+long VoluntarySwitches() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_nvcsw;
+}
+
 void PreferMemoryFolder() {
   struct stat folder {};
   if (stat("/dev/shm", &folder) == 0 && S_ISDIR(folder.st_mode)) setenv("TMPDIR", "/dev/shm", 1);
@@ -41,7 +49,15 @@ PlaybackFigures PlayOnRealClock(const smf::File& song, const std::vector<DueWrit
   SettingsKey().WriteString(settings::kDeviceName, u"COM1:");
   smf::Save(sandbox::HostPath("song.mid"), smf::Build(song));
 
+  // The display draws on a window and its back buffer, as in the program, so that the
+  // figures hold the drawing and the start finds the window's font already opened.
   MainWindow window;
+  window.window = MakePlayerSizedWindow();
+  if (!window.window) std::abort();
+  window.windowDC = GetWindowDC(window.window);
+  window.backBuffer = CreateCompatibleDC(window.windowDC);
+  HBITMAP backBitmap = CreateCompatibleBitmap(window.windowDC, MainWindow::kWidth, MainWindow::kBufferHeight);
+  HGDIOBJ backDefault = SelectObject(window.backBuffer, backBitmap);
   DisplayPanel panel(window);
   Playlist list;
   PlayerDisplay display(window, panel);
@@ -51,14 +67,22 @@ PlaybackFigures PlayOnRealClock(const smf::File& song, const std::vector<DueWrit
   if (!player.StartPlayback()) std::abort();
   const int64_t cpuStart = Nanoseconds(CLOCK_PROCESS_CPUTIME_ID);
   const int64_t wallStart = Nanoseconds(CLOCK_MONOTONIC);
+  const long sleepsStart = VoluntarySwitches();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   const int64_t cpuUsed = Nanoseconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+  const long sleeps = VoluntarySwitches() - sleepsStart;
   const int64_t wallUsed = Nanoseconds(CLOCK_MONOTONIC) - wallStart;
   player.StopPlayback();
+  SelectObject(window.backBuffer, backDefault);
+  DeleteObject(backBitmap);
+  DeleteDC(window.backBuffer);
+  ReleaseDC(window.window, window.windowDC);
+  DestroyWindow(window.window);
 
   PlaybackFigures figures;
   figures.cpuShareOfCore = static_cast<double>(cpuUsed) / static_cast<double>(wallUsed);
   figures.cpuSeconds = static_cast<double>(cpuUsed) / 1e9;
+  figures.sleeps = sleeps;
 
   // The song's writes, each with its counter stamp; the stop's messages that end the capture
   // (all sound off, then reset and expression, for each of 16 channels) are not the song's.

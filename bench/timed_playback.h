@@ -25,7 +25,11 @@ struct PlaybackFigures {
   size_t mismatches = 0;         // writes whose bytes differ from the expected ones
   double cpuShareOfCore = 0;     // process CPU time while playing, per wall-clock time
   double cpuSeconds = 0;         // process CPU time while playing
+  long sleeps = 0;               // times a thread of the process gave up the processor while playing
 };
+
+// The process's voluntary context switches so far: each is a thread going to sleep.
+long VoluntarySwitches();
 
 // Puts the test folder, and so the capture file, in memory (/dev/shm) where the host has
 // such a folder, so that the figures are the engine's and not the disk's. Call it first.

@@ -43,11 +43,8 @@ void Player::SetCurrentPath(LPCWSTR path) {
 }
 
 StartResult Player::StartPlayback() {
-  // Song time counts from this call: the load, the port's opening and the thread-start
-  // reads delay only the events due while they ran, which then go out at once.
-  const DWORD started = GetTickCount();
   StartResult result = PrepareStart();
-  if (result && !StartSequencer(started)) {
+  if (result && !StartSequencer()) {
     // Nothing of the start stays: no thread, a silent and closed port.
     StopPlayback();
     result.failure = StartFailure::kThreadNotCreated;
@@ -90,7 +87,7 @@ void Player::PausePlayback() {
   owner_.PlaybackPaused();
 }
 
-bool Player::ResumePlayback() { return !closed_ && StartSequencer(GetTickCount()); }
+bool Player::ResumePlayback() { return !closed_ && StartSequencer(); }
 
 void Player::Close() {
   StopPlayback();
@@ -119,13 +116,14 @@ void Player::SetMasterVolume(BYTE volume) {
   SetEvent(wake_);
 }
 
-bool Player::StartSequencer(DWORD started) {
+bool Player::StartSequencer() {
   playing_ = 1;
-  // The thread-start reads run here, before the thread exists, so a test's clock cannot
-  // move between the start and the thread's first reading; the first pass runs the steps
-  // they took.
+  // The thread-start reads run here, before the thread exists, and song time counts from
+  // their end: the set-up (a port that is slow to open, the settings reads) delays the
+  // whole song instead of bunching its first events, and a test's clock cannot move
+  // between the start and the thread's first reading.
   PrepareSequencer();
-  last_ = started;
+  last_ = GetTickCount();
   plannedSteps_ = 0;
   thread_ = CreateThread(nullptr, 0, &Player::SequencerThread, this, 0, nullptr);
   if (thread_ == nullptr) {

@@ -2,6 +2,7 @@
 // the DC's colour state.
 #include <array>
 #include <cstring>
+#include <mutex>
 
 #include "gdi/objects.h"
 
@@ -98,6 +99,13 @@ HBITMAP NewBitmap(std::shared_ptr<Surface> surface) {
 
 HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, POINT origin, RECT clip) {
   if (!surface) return nullptr;
+  // The first window DC opens the system font's face: the font search takes milliseconds,
+  // which the program's first text (a song's title, drawn as playback starts) should not wait.
+  static std::once_flag systemFont;
+  std::call_once(systemFont, [] {
+    std::lock_guard guard(DrawingLock());
+    Find<Font>(StockHandle(SYSTEM_FONT))->Face();
+  });
   return NewDC(std::move(surface), origin, clip, false);
 }
 

@@ -3,6 +3,7 @@
 // song end is also posted as WM_COMMAND kSongEndCommand to songEndWindow when there is one.
 #pragma once
 #include <ce/messages.h>
+#include <ce/platform.h>
 
 #include <climits>
 #include <mutex>
@@ -20,7 +21,10 @@ class RecordingOwner : public PlayerOwner, public ChannelTables {
   void ShowTitle(LPCWSTR text) override { title = text; }
   void ShowTimebase(DWORD division) override { timebase = static_cast<int32_t>(division); }
   void ShowPortNotice(PortNotice notice) override { notices.push_back(notice); }
-  void SequencerStarting(LPCWSTR name) override { deviceName = name; }
+  void SequencerStarting(LPCWSTR name) override {
+    deviceName = name;
+    ce::AdvanceVirtualClock(startingTakes);
+  }
   void SequencerEnding() override {}
   void PlaybackStopped() override { ++stops; }
   void ShowChannelValue(int channel, int value, ChannelReadout readout) override {
@@ -49,6 +53,7 @@ class RecordingOwner : public PlayerOwner, public ChannelTables {
   int32_t timebase = kPlaceholder;
   std::vector<PortNotice> notices;
   std::u16string deviceName;
+  DWORD startingTakes = 0;  // virtual milliseconds that the sequencer's start takes here
   int stops = 0;
   std::atomic<int32_t> titleScrollPosition{0};
   std::atomic<int> songEnds{0};
