@@ -1,5 +1,6 @@
 #include "registry/database.h"
 
+#include <chrono>
 #include <mutex>
 
 #include "ce/registry.h"
@@ -41,17 +42,32 @@ bool Execute(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// The journal mode and the tables. Two processes that create the database at once can meet
+// in the change to WAL, where SQLite answers SQLITE_BUSY at once rather than call the busy
+// handler (waiting there could deadlock), so a busy set-up is tried again until the busy
+// timeout has passed.
+bool SetUp(sqlite3* db) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMilliseconds);
+  for (;;) {
+    int failure = SQLITE_OK;
+    if (!Execute(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;")) {
+      failure = sqlite3_errcode(db);
+    } else if (!(Execute(db, "BEGIN IMMEDIATE") && Execute(db, kSchema) && Execute(db, "COMMIT"))) {
+      failure = sqlite3_errcode(db);
+      Execute(db, "ROLLBACK");
+    }
+    if (failure == SQLITE_OK) return true;
+    if ((failure & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= until) return false;
+    sqlite3_sleep(1);
+  }
+}
+
 sqlite3* Open(const std::string& folder) {
   sqlite3* db = nullptr;
   const std::string path = folder + "/registry.db";
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  bool ready = sqlite3_open_v2(path.c_str(), &db, flags, nullptr) == SQLITE_OK &&
-               sqlite3_busy_timeout(db, kBusyMilliseconds) == SQLITE_OK &&
-               Execute(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
-  if (ready) {
-    ready = Execute(db, "BEGIN IMMEDIATE") && Execute(db, kSchema) && Execute(db, "COMMIT");
-    if (!ready) Execute(db, "ROLLBACK");
-  }
+  const bool ready = sqlite3_open_v2(path.c_str(), &db, flags, nullptr) == SQLITE_OK &&
+                     sqlite3_busy_timeout(db, kBusyMilliseconds) == SQLITE_OK && SetUp(db);
   if (!ready) {
     sqlite3_close(db);
     return nullptr;
