@@ -6,9 +6,11 @@
 // grid point, each channel playing about once. A second song puts three events on every
 // single millisecond, the worst case for a sequencer that sleeps between due events: it
 // must then wake every millisecond. Its figures are printed for comparison; the targets
-// are the grid song's. Last, a bare loop that only sleeps to every grid point shows how late
-// this machine itself wakes a sleeping thread, the floor under any sleeping sequencer, and
-// what each sleep and wake-up costs it in processor time.
+// are the grid song's. Beside the grid song, on a thread of its own at the same time, a bare
+// loop that only sleeps to every grid point shows how late this machine itself wakes a
+// sleeping thread, the floor under any sleeping sequencer, and what each sleep and wake-up
+// costs it in processor time; running it at the same time puts both under the same load.
+// Its processor time and sleeps are taken out of the playback's.
 // Lateness counts from the moment playback was started, so the start's own delay is in it.
 //
 // The targets are ratios within the one run, so that a busy machine does not fail them:
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 
 #include "bench_mode.h"
 #include "timed_playback.h"
@@ -64,6 +67,38 @@ void DenseSong(uint32_t milliseconds, uint32_t gridMs, smf::File& file, std::vec
   for (const auto& track : events) file.chunks.push_back(smf::Track(track));
 }
 
+// The machine's own wake-ups, for comparison: a bare loop that sleeps to every grid point
+// for `seconds`. How late each wake-up came, in whole milliseconds, and the processor time
+// and sleeps of its thread.
+struct BareLoop {
+  std::vector<int32_t> lateMs;
+  double cpuSeconds = 0;
+  long sleeps = 0;
+  double CpuPerSleep() const { return sleeps > 0 ? cpuSeconds / static_cast<double>(sleeps) : 0; }
+};
+
+BareLoop SleepToEveryGridPoint(uint32_t gridMs, double seconds) {
+  const auto now = [](clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+  };
+  BareLoop loop;
+  const long sleepsStart = VoluntarySwitches(true);
+  const int64_t cpuStart = now(CLOCK_THREAD_CPUTIME_ID);
+  const int64_t start = now(CLOCK_MONOTONIC);
+  for (int64_t due = start + gridMs * 1'000'000LL; due < start + static_cast<int64_t>(seconds * 1e9);
+       due += gridMs * 1'000'000LL) {
+    const timespec until{static_cast<time_t>(due / 1'000'000'000), static_cast<long>(due % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+    }
+    loop.lateMs.push_back(static_cast<int32_t>((now(CLOCK_MONOTONIC) - due) / 1'000'000));
+  }
+  loop.sleeps = VoluntarySwitches(true) - sleepsStart;
+  loop.cpuSeconds = static_cast<double>(now(CLOCK_THREAD_CPUTIME_ID) - cpuStart) / 1e9;
+  return loop;
+}
+
 struct Result {
   double cpu;
   double cpuPerWrite;  // seconds
@@ -74,14 +109,22 @@ struct Result {
   size_t mismatches;
 };
 
-Result Measure(const char* name, uint32_t gridMs, double seconds) {
+// Plays the song on a `gridMs` grid; with `beside`, runs the bare loop at the same time.
+Result Measure(const char* name, uint32_t gridMs, double seconds, BareLoop* beside = nullptr) {
   smf::File song;
   std::vector<DueWrite> writes;
   DenseSong(static_cast<uint32_t>((seconds + 5) * 1000), gridMs, song, writes);
-  const PlaybackFigures figures = PlayOnRealClock(song, writes, seconds);
+  std::thread bareLoop;
+  if (beside) bareLoop = std::thread([&] { *beside = SleepToEveryGridPoint(gridMs, seconds); });
+  PlaybackFigures figures = PlayOnRealClock(song, writes, seconds);
+  if (beside) {
+    bareLoop.join();
+    figures.cpuSeconds -= beside->cpuSeconds;
+    figures.sleeps -= beside->sleeps;
+  }
   const size_t made = figures.lateMs.size();
   const double perMade = made > 0 ? 1.0 / static_cast<double>(made) : 0;
-  const Result result{figures.cpuShareOfCore, figures.cpuSeconds * perMade, static_cast<double>(figures.sleeps) * perMade,
+  const Result result{figures.wallSeconds > 0 ? figures.cpuSeconds / figures.wallSeconds : 0, figures.cpuSeconds * perMade, static_cast<double>(figures.sleeps) * perMade,
                       ShareWithin(figures.lateMs, 1), ShareWithin(figures.lateMs, 2), made, figures.mismatches};
   std::printf("%s, %.0f s: %zu writes made, %zu wrong\n", name, seconds, result.made, result.mismatches);
   std::printf("  CPU: %.3f%% of one core, %.2f us per written message; %.3f sleeps per written message\n",
@@ -94,48 +137,18 @@ Result Measure(const char* name, uint32_t gridMs, double seconds) {
   return result;
 }
 
-// The machine's own wake-ups, for comparison: a bare loop that sleeps to every grid point
-// for `seconds`. How late each wake-up came, in whole milliseconds, and the processor time
-// each sleep cost.
-struct BareLoop {
-  std::vector<int32_t> lateMs;
-  double cpuPerSleep = 0;  // seconds
-};
-
-BareLoop SleepToEveryGridPoint(uint32_t gridMs, double seconds) {
-  const auto now = [](clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-  };
-  BareLoop loop;
-  const long sleepsStart = VoluntarySwitches();
-  const int64_t cpuStart = now(CLOCK_PROCESS_CPUTIME_ID);
-  const int64_t start = now(CLOCK_MONOTONIC);
-  for (int64_t due = start + gridMs * 1'000'000LL; due < start + static_cast<int64_t>(seconds * 1e9);
-       due += gridMs * 1'000'000LL) {
-    const timespec until{static_cast<time_t>(due / 1'000'000'000), static_cast<long>(due % 1'000'000'000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
-    }
-    loop.lateMs.push_back(static_cast<int32_t>((now(CLOCK_MONOTONIC) - due) / 1'000'000));
-  }
-  const long sleeps = VoluntarySwitches() - sleepsStart;
-  if (sleeps > 0) loop.cpuPerSleep = static_cast<double>(now(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) / 1e9 / sleeps;
-  return loop;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* secondsArgument = ReadBenchMode(argc, argv);
   PreferMemoryFolder();
   const double seconds = secondsArgument ? std::atof(secondsArgument) : ByMode(1.0, 20.0);
-  const Result grid = Measure("dense song on a 5 ms grid", 5, seconds);
-  Measure("worst case, three events every millisecond (no targets)", 1, seconds);
-  const BareLoop bare = SleepToEveryGridPoint(5, seconds);
-  std::printf("this machine's own wake-ups, a bare sleep to every 5 ms for %.0f s: late by < 1 ms: %.3f%%, "
+  BareLoop bare;
+  const Result grid = Measure("dense song on a 5 ms grid", 5, seconds, &bare);
+  std::printf("this machine's own wake-ups, a bare sleep to every 5 ms beside it: late by < 1 ms: %.3f%%, "
               "< 2 ms: %.3f%%; %.2f us of CPU per sleep\n",
-              seconds, ShareWithin(bare.lateMs, 1) * 100, ShareWithin(bare.lateMs, 2) * 100, bare.cpuPerSleep * 1e6);
+              ShareWithin(bare.lateMs, 1) * 100, ShareWithin(bare.lateMs, 2) * 100, bare.CpuPerSleep() * 1e6);
+  Measure("worst case, three events every millisecond (no targets)", 1, seconds);
   constexpr size_t kBareWrites = 60000;
   const double bareWrite = BareWriteSeconds("90 3C 64", kBareWrites) / kBareWrites;
   std::printf("a bare write of 3 bytes to the same endpoint: %.2f us of CPU\n", bareWrite * 1e6);
@@ -143,7 +156,7 @@ int main(int argc, char** argv) {
   const double gridLate = 1 - grid.within2;
   const double bareLate = 1 - ShareWithin(bare.lateMs, 2);
   const bool latenessMet = grid.made > 0 && gridLate <= bareLate;
-  const double ownCost = grid.cpuPerWrite - grid.sleepsPerWrite * bare.cpuPerSleep;
+  const double ownCost = grid.cpuPerWrite - grid.sleepsPerWrite * bare.CpuPerSleep();
   const bool cpuMet = grid.made > 0 && ownCost <= 2 * bareWrite;
   std::printf("targets: late by 2 ms or more %.3f%%, the bare loop's %.3f%%: %s; CPU per written message %.2f us, "
               "%.2f us without the sleeps, %.2f times a bare write's (at most 2): %s\n",

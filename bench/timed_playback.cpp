@@ -31,9 +31,9 @@ int64_t Nanoseconds(clockid_t clock) {
 
 }  // namespace
 
-long VoluntarySwitches() {
+long VoluntarySwitches(bool thisThreadOnly) {
   rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
+  getrusage(thisThreadOnly ? RUSAGE_THREAD : RUSAGE_SELF, &usage);
   return usage.ru_nvcsw;
 }
 
@@ -80,7 +80,7 @@ PlaybackFigures PlayOnRealClock(const smf::File& song, const std::vector<DueWrit
   DestroyWindow(window.window);
 
   PlaybackFigures figures;
-  figures.cpuShareOfCore = static_cast<double>(cpuUsed) / static_cast<double>(wallUsed);
+  figures.wallSeconds = static_cast<double>(wallUsed) / 1e9;
   figures.cpuSeconds = static_cast<double>(cpuUsed) / 1e9;
   figures.sleeps = sleeps;
 

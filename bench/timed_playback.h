@@ -23,13 +23,14 @@ struct DueWrite {
 struct PlaybackFigures {
   std::vector<int32_t> lateMs;   // of each expected write made, in order: whole ms late (< 0: early)
   size_t mismatches = 0;         // writes whose bytes differ from the expected ones
-  double cpuShareOfCore = 0;     // process CPU time while playing, per wall-clock time
+  double wallSeconds = 0;        // the time playing
   double cpuSeconds = 0;         // process CPU time while playing
   long sleeps = 0;               // times a thread of the process gave up the processor while playing
 };
 
-// The process's voluntary context switches so far: each is a thread going to sleep.
-long VoluntarySwitches();
+// The voluntary context switches so far (each is a thread going to sleep) of the process, or
+// of the calling thread.
+long VoluntarySwitches(bool thisThreadOnly = false);
 
 // Puts the test folder, and so the capture file, in memory (/dev/shm) where the host has
 // such a folder, so that the figures are the engine's and not the disk's. Call it first.

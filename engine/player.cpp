@@ -44,7 +44,10 @@ void Player::SetCurrentPath(LPCWSTR path) {
 
 StartResult Player::StartPlayback() {
   StartResult result = PrepareStart();
-  if (result && !StartSequencer()) {
+  // Song time counts from the moment the port is open: a load or a port that takes long (the
+  // sound module settling its stream, a card starting) delays the song instead of bunching
+  // its first events, and the rest of the start delays only the events due while it ran.
+  if (result && !StartSequencer(GetTickCount())) {
     // Nothing of the start stays: no thread, a silent and closed port.
     StopPlayback();
     result.failure = StartFailure::kThreadNotCreated;
@@ -87,7 +90,7 @@ void Player::PausePlayback() {
   owner_.PlaybackPaused();
 }
 
-bool Player::ResumePlayback() { return !closed_ && StartSequencer(); }
+bool Player::ResumePlayback() { return !closed_ && StartSequencer(GetTickCount()); }
 
 void Player::Close() {
   StopPlayback();
@@ -116,14 +119,13 @@ void Player::SetMasterVolume(BYTE volume) {
   SetEvent(wake_);
 }
 
-bool Player::StartSequencer() {
+bool Player::StartSequencer(DWORD started) {
   playing_ = 1;
-  // The thread-start reads run here, before the thread exists, and song time counts from
-  // their end: the set-up (a port that is slow to open, the settings reads) delays the
-  // whole song instead of bunching its first events, and a test's clock cannot move
-  // between the start and the thread's first reading.
+  // The thread-start reads run here, before the thread exists, so a test's clock cannot
+  // move between the start and the thread's first reading; the first pass runs the steps
+  // they took.
   PrepareSequencer();
-  last_ = GetTickCount();
+  last_ = started;
   plannedSteps_ = 0;
   thread_ = CreateThread(nullptr, 0, &Player::SequencerThread, this, 0, nullptr);
   if (thread_ == nullptr) {

@@ -86,7 +86,7 @@ class Player {
   static DWORD SequencerThread(LPVOID player);
 
  private:
-  bool StartSequencer();
+  bool StartSequencer(DWORD started);
   void SendMasterVolume();
   // The thread-start reads and set-up, before the first step.
   void PrepareSequencer();

@@ -69,18 +69,18 @@ TEST_F(PlaybackTest, StartPlaysOnTheThreadAndStopSilencesResetsAndCloses) {
   EXPECT_EQ(Writes().size(), 2u + 48u) << "a closed port drops sends";
 }
 
-// Song time counts from the end of the start's set-up: a slow set-up delays the whole song
-// and its first events keep their spacing instead of going out together.
-TEST_F(PlaybackTest, ASlowStartDelaysTheSongWithoutBunchingItsFirstEvents) {
+// Song time counts from the moment the port is open, so a slow load or port opening delays
+// the whole song and its first events keep their spacing.
+TEST_F(PlaybackTest, ASlowLoadDelaysTheSongWithoutBunchingItsFirstEvents) {
   UseSong(song_);
-  panel().startingTakes = 60;
+  panel().loadingTakes = 150;
   ASSERT_TRUE(player().StartPlayback());
-  ce::WaitForVirtualClockWaiters(1);  // the first pass has run at 1060
-  AdvanceTo(1061, 1);
-  const Log log = AdvanceTo(1111, 2);
+  ce::WaitForVirtualClockWaiters(1);  // the first pass has run at 1150
+  AdvanceTo(1151, 1);
+  const Log log = AdvanceTo(1201, 2);
   player().StopPlayback();
   ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(Log(log.begin(), log.begin() + 2), (Log{{1061, "90 3C 64"}, {1111, "90 3E 64"}}));
+  EXPECT_EQ(Log(log.begin(), log.begin() + 2), (Log{{1151, "90 3C 64"}, {1201, "90 3E 64"}}));
 }
 
 TEST_F(PlaybackTest, PauseCutsTheSoundAndResumeContinuesWhereItStopped) {

@@ -18,13 +18,13 @@ class RecordingOwner : public PlayerOwner, public ChannelTables {
   static constexpr WPARAM kSongEndCommand = 40004;
 
   ChannelTables& Channels() override { return *this; }
-  void ShowTitle(LPCWSTR text) override { title = text; }
+  void ShowTitle(LPCWSTR text) override {
+    title = text;
+    ce::AdvanceVirtualClock(loadingTakes);
+  }
   void ShowTimebase(DWORD division) override { timebase = static_cast<int32_t>(division); }
   void ShowPortNotice(PortNotice notice) override { notices.push_back(notice); }
-  void SequencerStarting(LPCWSTR name) override {
-    deviceName = name;
-    ce::AdvanceVirtualClock(startingTakes);
-  }
+  void SequencerStarting(LPCWSTR name) override { deviceName = name; }
   void SequencerEnding() override {}
   void PlaybackStopped() override { ++stops; }
   void ShowChannelValue(int channel, int value, ChannelReadout readout) override {
@@ -53,7 +53,7 @@ class RecordingOwner : public PlayerOwner, public ChannelTables {
   int32_t timebase = kPlaceholder;
   std::vector<PortNotice> notices;
   std::u16string deviceName;
-  DWORD startingTakes = 0;  // virtual milliseconds that the sequencer's start takes here
+  DWORD loadingTakes = 0;  // virtual milliseconds that loading a song takes here
   int stops = 0;
   std::atomic<int32_t> titleScrollPosition{0};
   std::atomic<int> songEnds{0};
