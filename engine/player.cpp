@@ -43,11 +43,15 @@ void Player::SetCurrentPath(LPCWSTR path) {
 }
 
 StartResult Player::StartPlayback() {
+  // Song time counts from this call, so a short set-up (the load, the port's opening) delays
+  // only the events due while it ran, which then go out at once. A set-up longer than a stall
+  // (a port slow to open: the sound module settling its stream, a card starting) delays the
+  // whole song instead, so that its first events keep their spacing.
+  const DWORD called = GetTickCount();
   StartResult result = PrepareStart();
-  // Song time counts from the moment the port is open: a load or a port that takes long (the
-  // sound module settling its stream, a card starting) delays the song instead of bunching
-  // its first events, and the rest of the start delays only the events due while it ran.
-  if (result && !StartSequencer(GetTickCount())) {
+  const DWORD opened = GetTickCount();
+  const DWORD started = opened - called > kStallMilliseconds ? opened : called;
+  if (result && !StartSequencer(started)) {
     // Nothing of the start stays: no thread, a silent and closed port.
     StopPlayback();
     result.failure = StartFailure::kThreadNotCreated;

@@ -31,6 +31,10 @@ struct StartResult {
 class Player {
  public:
   static constexpr size_t kPathChars = 2048;
+  // After a gap longer than kStallMilliseconds between passes only kStallReplay steps are
+  // played: the song is not caught up. A start whose set-up took longer begins the song then.
+  static constexpr DWORD kStallMilliseconds = 100;
+  static constexpr DWORD kStallReplay = 10;
 
   Player(PlayerOwner& owner, const Playlist& playlist, const PlayerPolicy& policy = {});
   ~Player();

@@ -13,10 +13,6 @@
 
 namespace {
 
-// After a gap longer than kStallMilliseconds only kStallReplay steps are played: the song
-// is not caught up.
-constexpr DWORD kStallMilliseconds = 100;
-constexpr DWORD kStallReplay = 10;
 constexpr int64_t kMaxWaitSteps = 50;
 constexpr int64_t kTimeReportPeriod = 250;  // song milliseconds between elapsed-time reports
 constexpr int32_t kLevelDivisor = midi::kMaxValue * midi::kMaxValue * midi::kMaxValue;

@@ -69,18 +69,30 @@ TEST_F(PlaybackTest, StartPlaysOnTheThreadAndStopSilencesResetsAndCloses) {
   EXPECT_EQ(Writes().size(), 2u + 48u) << "a closed port drops sends";
 }
 
-// Song time counts from the moment the port is open, so a slow load or port opening delays
-// the whole song and its first events keep their spacing.
-TEST_F(PlaybackTest, ASlowLoadDelaysTheSongWithoutBunchingItsFirstEvents) {
-  UseSong(song_);
-  panel().loadingTakes = 150;
-  ASSERT_TRUE(player().StartPlayback());
-  ce::WaitForVirtualClockWaiters(1);  // the first pass has run at 1150
-  AdvanceTo(1151, 1);
-  const Log log = AdvanceTo(1201, 2);
-  player().StopPlayback();
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(Log(log.begin(), log.begin() + 2), (Log{{1151, "90 3C 64"}, {1201, "90 3E 64"}}));
+// Song time counts from the start call, so a short set-up is caught up; a load or port
+// opening that takes longer than a stall delays the whole song instead, and its first events
+// keep their spacing.
+TEST_F(PlaybackTest, ASetUpIsCaughtUpUnlessItTakesLongerThanAStall) {
+  const struct {
+    DWORD takes;
+    Log expected;
+  } cases[] = {
+      {30, {{1030, "90 3C 64"}, {1051, "90 3E 64"}}},
+      {150, {{1151, "90 3C 64"}, {1201, "90 3E 64"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.takes);
+    SetUp();
+    UseSong(song_);
+    panel().loadingTakes = c.takes;
+    ASSERT_TRUE(player().StartPlayback());
+    ce::WaitForVirtualClockWaiters(1);  // the first pass has run
+    AdvanceTo(c.expected[0].tick, 1);
+    const Log log = AdvanceTo(c.expected[1].tick, 2);
+    player().StopPlayback();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(Log(log.begin(), log.begin() + 2), c.expected);
+  }
 }
 
 TEST_F(PlaybackTest, PauseCutsTheSoundAndResumeContinuesWhereItStopped) {
