@@ -78,24 +78,19 @@ struct BareLoop {
 };
 
 BareLoop SleepToEveryGridPoint(uint32_t gridMs, double seconds) {
-  const auto now = [](clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-  };
   BareLoop loop;
   const long sleepsStart = VoluntarySwitches(true);
-  const int64_t cpuStart = now(CLOCK_THREAD_CPUTIME_ID);
-  const int64_t start = now(CLOCK_MONOTONIC);
+  const int64_t cpuStart = Nanoseconds(CLOCK_THREAD_CPUTIME_ID);
+  const int64_t start = Nanoseconds(CLOCK_MONOTONIC);
   for (int64_t due = start + gridMs * 1'000'000LL; due < start + static_cast<int64_t>(seconds * 1e9);
        due += gridMs * 1'000'000LL) {
     const timespec until{static_cast<time_t>(due / 1'000'000'000), static_cast<long>(due % 1'000'000'000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
     }
-    loop.lateMs.push_back(static_cast<int32_t>((now(CLOCK_MONOTONIC) - due) / 1'000'000));
+    loop.lateMs.push_back(static_cast<int32_t>((Nanoseconds(CLOCK_MONOTONIC) - due) / 1'000'000));
   }
   loop.sleeps = VoluntarySwitches(true) - sleepsStart;
-  loop.cpuSeconds = static_cast<double>(now(CLOCK_THREAD_CPUTIME_ID) - cpuStart) / 1e9;
+  loop.cpuSeconds = static_cast<double>(Nanoseconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart) / 1e9;
   return loop;
 }
 

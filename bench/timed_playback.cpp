@@ -21,15 +21,11 @@
 #include "shell/player_display.h"
 #include "settings/settings_key.h"
 
-namespace {
-
 int64_t Nanoseconds(clockid_t clock) {
   timespec now{};
   clock_gettime(clock, &now);
   return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
-
-}  // namespace
 
 long VoluntarySwitches(bool thisThreadOnly) {
   rusage usage{};

@@ -10,6 +10,7 @@
 // a slow start shows in every write, and a clock that runs fast shows as early writes.
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct PlaybackFigures {
   double cpuSeconds = 0;         // process CPU time while playing
   long sleeps = 0;               // times a thread of the process gave up the processor while playing
 };
+
+// The reading of `clock` (CLOCK_MONOTONIC, a CPU-time clock) in nanoseconds.
+int64_t Nanoseconds(clockid_t clock);
 
 // The voluntary context switches so far (each is a thread going to sleep) of the process, or
 // of the calling thread.

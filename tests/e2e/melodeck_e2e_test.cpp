@@ -7,6 +7,7 @@
 
 #include "player_run.h"
 #include "smf_writer.h"
+#include "timed_song.h"
 
 namespace {
 
@@ -22,16 +23,7 @@ TEST(MelodeckE2e, StartsWithASongAndPlaysItOnTime) {
   const std::string song = Song("timed.mid", 60, 3, 480, 240);
   const auto result = player_run::Run({{song}, "1800 quit\n"});
   EXPECT_EQ(result.exitCode, 0);
-  const auto ons = Find(result, "90 3C 64");
-  ASSERT_EQ(ons.size(), 3u);
-  for (size_t i = 1; i < ons.size(); ++i) {
-    const int64_t gap = int64_t(result.writes[ons[i]].tick) - result.writes[ons[i - 1]].tick;
-    EXPECT_NEAR(gap, 500, 40) << i;
-  }
-  // The note-off lies between, 250 ms after its note-on.
-  const auto offs = Find(result, "80 3C 00");
-  ASSERT_FALSE(offs.empty());
-  EXPECT_NEAR(int64_t(result.writes[offs[0]].tick) - result.writes[ons[0]].tick, 250, 40);
+  player_run::ExpectTimedSongOnTime(result);
   const auto titles = Events(result, "title");
   ASSERT_GE(titles.size(), 2u);
   EXPECT_EQ(titles[0][1], "Melodeck ver.2.00");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lite_player_run.h"
+#include "timed_song.h"
 
 namespace {
 
@@ -31,13 +32,7 @@ TEST(LitePlaybackE2e, PlaysASongOnTimeAndClosesByItsButton) {
   const auto volumes = Starting(result, "B0 07");
   ASSERT_FALSE(volumes.empty());
   ExpectChannelVolumes(result, volumes[0], std::vector<int>(16, 100));
-  const auto ons = Find(result, "90 3C 64");
-  ASSERT_EQ(ons.size(), 3u);
-  for (size_t i = 1; i < ons.size(); ++i)
-    EXPECT_NEAR(int64_t(result.writes[ons[i]].tick) - result.writes[ons[i - 1]].tick, 500, 40) << i;
-  const auto offs = Find(result, "80 3C 00");
-  ASSERT_FALSE(offs.empty());
-  EXPECT_NEAR(int64_t(result.writes[offs[0]].tick) - result.writes[ons[0]].tick, 250, 40);
+  player_run::ExpectTimedSongOnTime(result);
   // The song's end stops the window and leaves its title; the close button ends the program.
   const auto titles = Events(result, "title");
   ASSERT_EQ(titles.size(), 2u);
