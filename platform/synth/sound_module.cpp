@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/environment.h"
+#include "synth/stream_clock.h"
 
 namespace ce::synth {
 namespace {
@@ -59,21 +60,27 @@ std::unique_ptr<SoundModule> SoundModule::Create(const std::string& soundFont) {
   if (soundFont.empty()) return nullptr;
   fluid_settings_t* settings = new_fluid_settings();
   if (!settings) return nullptr;
-  fluid_settings_setnum(settings, "synth.sample-rate", kSampleRate);
+  fluid_settings_setnum(settings, "synth.sample-rate", kRenderRate);
   fluid_synth_t* synth = new_fluid_synth(settings);
-  if (!synth) {
+  int error = RESAMPLER_ERR_SUCCESS;
+  SpeexResamplerState* resampler =
+      speex_resampler_init(2, kRenderRate, kSampleRate, SPEEX_RESAMPLER_QUALITY_DEFAULT, &error);
+  if (!synth || !resampler) {
+    if (resampler) speex_resampler_destroy(resampler);
+    if (synth) delete_fluid_synth(synth);
     delete_fluid_settings(settings);
     return nullptr;
   }
-  std::unique_ptr<SoundModule> module(new SoundModule(settings, synth));
+  std::unique_ptr<SoundModule> module(new SoundModule(settings, synth, resampler));
   if (fluid_synth_sfload(synth, soundFont.c_str(), 1) == FLUID_FAILED) return nullptr;
   return module;
 }
 
-SoundModule::SoundModule(fluid_settings_t* settings, fluid_synth_t* synth)
-    : settings_(settings), synth_(synth), fullGain_(fluid_synth_get_gain(synth)) {}
+SoundModule::SoundModule(fluid_settings_t* settings, fluid_synth_t* synth, SpeexResamplerState* resampler)
+    : settings_(settings), synth_(synth), resampler_(resampler), fullGain_(fluid_synth_get_gain(synth)) {}
 
 SoundModule::~SoundModule() {
+  speex_resampler_destroy(resampler_);
   delete_fluid_synth(synth_);
   delete_fluid_settings(settings_);
 }
@@ -110,17 +117,36 @@ void SoundModule::RealTime(uint8_t byte) {
   SetMasterVolume(16383);
 }
 
+// Renders at the render rate in pieces and brings each down to the output rate. The resampler
+// takes exactly two frames for each it gives (its filter keeps the history it needs), so the
+// output frames stand for the moments of the frames rendered for them, a constant delay later.
+void SoundModule::Render(int16_t* out, int frames, Clock::time_point firstFrame) {
+  constexpr int kPiece = 1024;  // output frames
+  constexpr int kRatio = kRenderRate / kSampleRate;
+  int16_t rendered[2 * kRatio * kPiece];
+  for (int done = 0; done < frames;) {
+    const int piece = std::min(kPiece, frames - done);
+    RenderAtRenderRate(rendered, kRatio * piece, firstFrame + FramesTime(done, kSampleRate));
+    spx_uint32_t taken = static_cast<spx_uint32_t>(kRatio * piece);
+    spx_uint32_t given = static_cast<spx_uint32_t>(piece);
+    speex_resampler_process_interleaved_int(resampler_, rendered, &taken, out + 2 * done, &given);
+    // Should the resampler ever give fewer, the rest is silence rather than stale samples.
+    std::fill(out + 2 * (done + static_cast<int>(given)), out + 2 * (done + piece), int16_t{0});
+    done += piece;
+  }
+}
+
 // FluidSynth renders whole blocks and applies a message from the next block it renders, so
 // the rendering stops at the block edge nearest each message's frame and plays the message
 // there. A message whose edge has passed plays at once.
-void SoundModule::Render(int16_t* out, int frames, Clock::time_point firstFrame) {
+void SoundModule::RenderAtRenderRate(int16_t* out, int frames, Clock::time_point firstFrame) {
   const int64_t first = rendered_;
   const int64_t end = first + frames;
   while (rendered_ < end) {
     int64_t until = end;
     if (const auto stamp = input_.OldestStamp()) {
-      const double offset = std::chrono::duration<double>(*stamp - firstFrame).count() * kSampleRate;
-      const double edge = std::round((static_cast<double>(first) + offset) / kBlockFrames) * kBlockFrames;
+      const double offset = std::chrono::duration<double>(*stamp - firstFrame).count() * kRenderRate;
+      const double edge = std::round((static_cast<double>(first) + offset) / kRenderBlock) * kRenderBlock;
       if (edge <= static_cast<double>(rendered_)) {
         input_.PlayOldest(*this);
         continue;

@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "../../platform/synth/stream_clock.h"
 #include "../../platform/synth/synth_endpoint.h"
 #include "../../platform/synth/wav_renderer.h"
 
@@ -229,6 +230,36 @@ TEST_F(SynthRender, NotesSoundAsFarApartAsTheyWereWritten) {
     const double written = writtenFrames[i] - writtenFrames[0];
     EXPECT_NEAR(heard, written, SoundModule::kBlockFrames + writeSpread + 2) << "note " << i;
   }
+}
+
+// A message sounds within half a block of its frame, wherever its frame falls in the block:
+// the same click is placed at a sweep of frames across two blocks, and each onset lies where
+// its frame is, give or take half a block, after the one constant delay.
+TEST_F(SynthRender, EachMessageSoundsWithinHalfABlockOfItsFrame) {
+  using Clock = SoundModule::Clock;
+  constexpr int kLead = 2000;       // frames of silence before each click's frame
+  constexpr int kCaseFrames = kRate * 3 / 10;
+  std::vector<double> errors;       // onset less the click's frame, in frames
+  for (int shift = 0; shift < 2 * SoundModule::kBlockFrames; shift += 5) {
+    const Clock::time_point before = Clock::now();
+    Send({{0x99, 0x4C, 0x7F}});
+    const Clock::time_point after = Clock::now();
+    const double frame = kLead + shift;  // where the write lands, from the first frame rendered
+    const auto firstFrame = before + (after - before) / 2 - FramesTime(kLead + shift, kRate);
+    std::vector<int16_t> samples(2 * kCaseFrames);
+    module_->Render(samples.data(), kCaseFrames, firstFrame);
+    Send({{0x89, 0x4C, 0x00}, {0xB9, 120, 0}});
+    const auto onset = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return std::abs(s) > 1000; });
+    ASSERT_NE(onset, samples.end()) << "shift " << shift;
+    errors.push_back(static_cast<double>((onset - samples.begin()) / 2) - frame);
+    std::vector<int16_t> ringing(2 * kRate / 2);  // the click dies away before the next case
+    module_->Render(ringing.data(), kRate / 2, Clock::now());
+  }
+  // Each onset strays from its frame by the rounding to its block edge, at most half a block
+  // (0.36 ms) either way; the onsets' own features (the stamp's microseconds, the click's
+  // attack) add a frame or two. Within 0.4 ms either way is the promise.
+  const auto [least, most] = std::minmax_element(errors.begin(), errors.end());
+  EXPECT_LE((*most - *least) * 1000 / kRate, 0.8);
 }
 
 // Garbage on the line (cut and oversize system exclusive, stray data, noise) is survived, and
