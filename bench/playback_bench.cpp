@@ -25,6 +25,7 @@
 #include <ctime>
 #include <thread>
 
+#include "bare_loop.h"
 #include "bench_mode.h"
 #include "timed_playback.h"
 
@@ -65,33 +66,6 @@ void DenseSong(uint32_t milliseconds, uint32_t gridMs, smf::File& file, std::vec
   file.format = 1;
   file.division = 500;
   for (const auto& track : events) file.chunks.push_back(smf::Track(track));
-}
-
-// The machine's own wake-ups, for comparison: a bare loop that sleeps to every grid point
-// for `seconds`. How late each wake-up came, in whole milliseconds, and the processor time
-// and sleeps of its thread.
-struct BareLoop {
-  std::vector<int32_t> lateMs;
-  double cpuSeconds = 0;
-  long sleeps = 0;
-  double CpuPerSleep() const { return sleeps > 0 ? cpuSeconds / static_cast<double>(sleeps) : 0; }
-};
-
-BareLoop SleepToEveryGridPoint(uint32_t gridMs, double seconds) {
-  BareLoop loop;
-  const long sleepsStart = VoluntarySwitches(true);
-  const int64_t cpuStart = Nanoseconds(CLOCK_THREAD_CPUTIME_ID);
-  const int64_t start = Nanoseconds(CLOCK_MONOTONIC);
-  for (int64_t due = start + gridMs * 1'000'000LL; due < start + static_cast<int64_t>(seconds * 1e9);
-       due += gridMs * 1'000'000LL) {
-    const timespec until{static_cast<time_t>(due / 1'000'000'000), static_cast<long>(due % 1'000'000'000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
-    }
-    loop.lateMs.push_back(static_cast<int32_t>((Nanoseconds(CLOCK_MONOTONIC) - due) / 1'000'000));
-  }
-  loop.sleeps = VoluntarySwitches(true) - sleepsStart;
-  loop.cpuSeconds = static_cast<double>(Nanoseconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart) / 1e9;
-  return loop;
 }
 
 struct Result {
@@ -142,14 +116,14 @@ int main(int argc, char** argv) {
   const Result grid = Measure("dense song on a 5 ms grid", 5, seconds, &bare);
   std::printf("this machine's own wake-ups, a bare sleep to every 5 ms beside it: late by < 1 ms: %.3f%%, "
               "< 2 ms: %.3f%%; %.2f us of CPU per sleep\n",
-              ShareWithin(bare.lateMs, 1) * 100, ShareWithin(bare.lateMs, 2) * 100, bare.CpuPerSleep() * 1e6);
+              ShareWithin(bare.LateMs(), 1) * 100, ShareWithin(bare.LateMs(), 2) * 100, bare.CpuPerSleep() * 1e6);
   Measure("worst case, three events every millisecond (no targets)", 1, seconds);
   constexpr size_t kBareWrites = 60000;
   const double bareWrite = BareWriteSeconds("90 3C 64", kBareWrites) / kBareWrites;
   std::printf("a bare write of 3 bytes to the same endpoint: %.2f us of CPU\n", bareWrite * 1e6);
 
   const double gridLate = 1 - grid.within2;
-  const double bareLate = 1 - ShareWithin(bare.lateMs, 2);
+  const double bareLate = 1 - ShareWithin(bare.LateMs(), 2);
   const bool latenessMet = grid.made > 0 && gridLate <= bareLate;
   const double ownCost = grid.cpuPerWrite - grid.sleepsPerWrite * bare.CpuPerSleep();
   const bool cpuMet = grid.made > 0 && ownCost <= 2 * bareWrite;

@@ -3,7 +3,7 @@
 // at that frame. The origin is chosen while the stream settles, so that even the earliest
 // request asks for frames whose moments passed a margin ago (their messages are all written).
 // Afterwards the stream's own clock may run a little fast or slow against the host's, or stall
-// and resume later: once the smoothed lateness of the requests strays by more than a
+// and resume later: once the smoothed lateness of the requests strays by more than half a
 // millisecond, the clock follows by moving the origin one frame a request, which no ear hears;
 // when four requests in a row come more than 20 ms away, it moves the origin there at once.
 #pragma once

@@ -48,6 +48,15 @@ std::uintmax_t FileSize(const std::string& path) {
   return error ? 0 : size;
 }
 
+// The whole file in one read; recordings are read again and again while they grow.
+std::vector<char> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes(FileSize(path));
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
+  return bytes;
+}
+
 // Polls `ready` until it holds, the child ends or the time is up.
 template <typename Ready>
 bool WaitFor(int pid, std::chrono::seconds timeout, Ready ready) {
@@ -128,9 +137,10 @@ std::vector<int16_t> Recording::Stop() {
   return Samples();
 }
 
+double Recording::Seconds() const { return static_cast<double>(FileSize(path_)) / (4.0 * kRate); }
+
 std::vector<int16_t> Recording::Samples() const {
-  std::ifstream in(path_, std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  const std::vector<char> bytes = ReadAll(path_);
   std::vector<int16_t> samples(bytes.size() / 2);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
   return samples;
@@ -157,10 +167,11 @@ int RunPlayer(const std::string& player, const std::string& song, const std::str
 }
 
 std::vector<int16_t> ReadWav(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+  const std::vector<char> file = ReadAll(path);
   const auto get32 = [&](size_t at) {
-    return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | static_cast<uint32_t>(file[at + 3]) << 24;
+    uint32_t value = 0;
+    for (size_t i = 4; i-- > 0;) value = value << 8 | static_cast<uint8_t>(file[at + i]);
+    return value;
   };
   constexpr uint32_t kStereoPcm = 0x00020001, kFrame16 = 0x00100004;
   if (file.size() < 44 || std::memcmp(file.data(), "RIFF", 4) != 0 || get32(20) != kStereoPcm ||

@@ -41,6 +41,8 @@ class Recording {
   Recording(const Recording&) = delete;
   Recording& operator=(const Recording&) = delete;
 
+  // How long the recording is so far; cheap enough to poll.
+  double Seconds() const;
   // The interleaved left/right samples recorded so far.
   std::vector<int16_t> Samples() const;
   // Ends the recording; answers all its samples.
