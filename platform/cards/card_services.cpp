@@ -48,8 +48,8 @@ struct Services {
   Services() { Insert(card::Settings{}); }
 
   void Insert(const card::Settings& settings) {
-    const std::string spec = settings.endpoint.empty() ? EndpointSpecFromEnvironment("CE_CARD") : settings.endpoint;
-    card = spec == "none" ? nullptr : std::make_unique<CardModel>(settings.table, OpenEndpoint(spec));
+    const std::string setting = settings.endpoint.empty() ? EndpointSettingFromEnvironment("CE_CARD") : settings.endpoint;
+    card = setting == "none" ? nullptr : std::make_unique<CardModel>(settings.table, OpenEndpoint(setting));
     socket = settings.socket;
     stride = std::max<DWORD>(settings.stride, 1);
   }

@@ -17,13 +17,13 @@ bool Endpoint::ApplyCommState(const DCB&) {
   return true;
 }
 
-std::unique_ptr<Endpoint> OpenEndpoint(std::string_view spec) {
-  if (spec.find('\0') != std::string_view::npos) return nullptr;
-  const auto argument = [spec](std::string_view prefix) -> std::string {
-    return spec.starts_with(prefix) ? std::string(spec.substr(prefix.size())) : std::string();
+std::unique_ptr<Endpoint> OpenEndpoint(std::string_view setting) {
+  if (setting.find('\0') != std::string_view::npos) return nullptr;
+  const auto argument = [setting](std::string_view prefix) -> std::string {
+    return setting.starts_with(prefix) ? std::string(setting.substr(prefix.size())) : std::string();
   };
-  if (spec == "null") return std::make_unique<NullEndpoint>();
-  if (spec == "synth") return synth::OpenSynthEndpoint("");
+  if (setting == "null") return std::make_unique<NullEndpoint>();
+  if (setting == "synth") return synth::OpenSynthEndpoint("");
   if (const std::string path = argument("synth:"); !path.empty()) return synth::OpenSynthEndpoint(path);
   if (const std::string path = argument("capture:"); !path.empty()) return devices::OpenCaptureEndpoint(path);
   if (const std::string path = argument("tty:"); !path.empty()) return devices::OpenTtyEndpoint(path);

@@ -77,7 +77,7 @@ std::shared_ptr<SerialPort> PortOf(HANDLE file) {
 
 DWORD OpenSerialPort(int number, std::shared_ptr<files::Stream>& port) {
   const std::string variable = "CE_COM" + std::to_string(number);
-  auto endpoint = OpenEndpoint(EndpointSpecFromEnvironment(variable.c_str()));
+  auto endpoint = OpenEndpoint(EndpointSettingFromEnvironment(variable.c_str()));
   if (!endpoint) return ERROR_DEVICE_NOT_AVAILABLE;
   port = std::make_shared<SerialPort>(std::move(endpoint));
   return ERROR_SUCCESS;

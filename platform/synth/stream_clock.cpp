@@ -13,7 +13,7 @@ constexpr auto kSettleTime = std::chrono::milliseconds(500);
 constexpr auto kJump = std::chrono::milliseconds(20);
 constexpr int kJumpRequests = 4;
 // Distances are smoothed over about 64 requests (three seconds of 2048 frames), which evens out
-// the requests' unevenness; a stray beyond half a millisecond is mended.
+// the requests' unevenness; a stray beyond half a millisecond is corrected.
 constexpr double kSmoothing = 1.0 / 64;
 constexpr double kToleranceSeconds = 0.0005;
 

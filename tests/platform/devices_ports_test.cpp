@@ -117,7 +117,7 @@ TEST_F(PortsTest, EndpointChoices) {
   }
   EXPECT_EQ(ce::OpenEndpoint(std::string_view("null\0x", 6)), nullptr);
   unsetenv("CE_COM3");
-  EXPECT_EQ(ce::EndpointSpecFromEnvironment("CE_COM3"), "synth");
+  EXPECT_EQ(ce::EndpointSettingFromEnvironment("CE_COM3"), "synth");
 }
 
 TEST_F(PortsTest, SerialSettingsAreKeptOnTheHandle) {

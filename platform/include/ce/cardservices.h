@@ -152,7 +152,7 @@ void UnloadStreamDrivers();
 namespace ce::card {
 
 struct Settings {
-  std::string endpoint;  // endpoint spec of the MIDI output, empty for CE_CARD; "none": no card
+  std::string endpoint;  // endpoint setting of the MIDI output, empty for CE_CARD; "none": no card
   CARD_SOCKET_HANDLE socket = {0, 0};
   std::vector<PARSED_CFTABLE> table = {{0x21, 1, {3}, {0x300}}, {0x22, 1, {15}, {0x330}}};
   DWORD stride = 1;  // host bytes between two card registers

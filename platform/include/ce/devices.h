@@ -33,9 +33,9 @@ class Endpoint {
 
 // Opens an endpoint from its setting text; null when the setting is "none", unknown, or the host
 // side cannot be opened.
-std::unique_ptr<Endpoint> OpenEndpoint(std::string_view spec);
+std::unique_ptr<Endpoint> OpenEndpoint(std::string_view setting);
 
 // The setting in a device's environment variable ("CE_COM1" ...), with the default when unset.
-std::string EndpointSpecFromEnvironment(const char* variable);
+std::string EndpointSettingFromEnvironment(const char* variable);
 
 }  // namespace ce
