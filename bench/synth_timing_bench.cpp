@@ -41,6 +41,9 @@ constexpr double kP99TargetMs = 1.0;
 constexpr double kGapSeconds = 0.001;      // this long at zero on both channels is a gap
 constexpr double kDeadSeconds = 0.060;     // after an onset, the click's own ringing
 constexpr double kThresholdShare = 0.25;   // of the loudest sample: a click, not the organ
+// A sound device's clock strays from the system's by a few hundred ppm at most; a steeper
+// trend is the player falling behind, which stays in its errors.
+constexpr double kMostClockPpm = 1000;
 constexpr uint32_t kBareGridMs = 25;       // about as often as the sequencer wakes for this song
 constexpr double kStartSeconds = 3;        // the player's start, the soundfont's load included
 // A message sounds at the FluidSynth block edge nearest its moment: within half a block.
@@ -108,8 +111,8 @@ Figures Measure(const std::vector<int16_t>& samples) {
   }
   // The sink's clock and the system's run at slightly different rates, so the grid as recorded
   // stretches or shrinks a little against the player's: a straight line through the offsets
-  // (the median slope between clicks half the run apart, then the median intercept) takes both
-  // that rate and the constant latency away.
+  // (the median slope between clicks half the run apart, no steeper than a clock can be, then
+  // the median intercept) takes both that rate and the constant latency away.
   const size_t half = offsets.size() / 2;
   double slope = 0;  // ms a click
   if (half > 0) {
@@ -117,7 +120,8 @@ Figures Measure(const std::vector<int16_t>& samples) {
     for (size_t i = 0; i + half < offsets.size(); ++i) {
       slopes.push_back((offsets[i + half] - offsets[i]) / static_cast<double>(half));
     }
-    slope = Percentile(slopes, 0.5);
+    const double most = kMostClockPpm * 1e-6 * 1000.0 * kGridSeconds;
+    slope = std::clamp(Percentile(slopes, 0.5), -most, most);
   }
   figures.trendPpm = slope / (1000.0 * kGridSeconds) * 1e6;
   std::vector<double> rest;
