@@ -1,6 +1,11 @@
 #include "cards/driver_imports.h"
 
-#include "ce/platform.h"
+#include "ce/cardservices.h"
+#include "ce/files.h"
+#include "ce/messages.h"
+#include "ce/registry.h"
+#include "ce/text.h"
+#include "ce/threads.h"
 
 namespace ce::cards {
 namespace {

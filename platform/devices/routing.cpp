@@ -2,13 +2,22 @@
 // namespace from here: its registrar installs OpenDevice before main() runs. Nothing else
 // calls into this file, so the library's link options name ce_devices_anchor to keep it in
 // every program.
-#include "cards/device_manager.h"
+#include "devices/routing.h"
+
+#include <atomic>
+
 #include "devices/serial_port.h"
-#include "files/device_names.h"
 #include "text/case_fold.h"
 
 namespace ce::devices {
 namespace {
+
+// Function-local, so the card library's registrar finds it made whatever the order in which
+// the static objects of the program start.
+std::atomic<files::DeviceOpener>& StreamDevices() {
+  static std::atomic<files::DeviceOpener> opener{nullptr};
+  return opener;
+}
 
 // Device names are matched without regard to case, as on the device.
 DWORD OpenDevice(std::u16string_view name, DWORD access, std::shared_ptr<files::Stream>& device) {
@@ -16,9 +25,9 @@ DWORD OpenDevice(std::u16string_view name, DWORD access, std::shared_ptr<files::
   if (folded.starts_with(u"com") && folded[3] >= u'1' && folded[3] <= u'4') {
     return OpenSerialPort(folded[3] - u'0', device);
   }
-  // Devices that a stream driver serves ("TGX1:") come from the device manager.
-  if (cards::IsStreamDeviceName(name)) return cards::OpenStreamDevice(name, access, device);
-  return ERROR_DEVICE_NOT_AVAILABLE;
+  // Devices that a stream driver serves ("TGX1:") come from the library that installed them.
+  const files::DeviceOpener open = StreamDevices().load();
+  return open ? open(name, access, device) : ERROR_DEVICE_NOT_AVAILABLE;
 }
 
 const struct Registrar {
@@ -26,6 +35,11 @@ const struct Registrar {
 } registrar;
 
 }  // namespace
+
+void InstallStreamDevices(files::DeviceOpener open) {
+  StreamDevices().store(open);
+}
+
 }  // namespace ce::devices
 
 extern "C" void ce_devices_anchor() {}
