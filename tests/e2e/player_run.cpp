@@ -29,8 +29,9 @@ bool WriteValue(const char16_t* name, DWORD type, const void* data, size_t size)
   if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition) !=
       ERROR_SUCCESS)
     return false;
-  const LONG written = data ? RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size))
-                            : RegDeleteValueW(key, name);
+  const auto bytes = static_cast<const BYTE*>(data);
+  const LONG written =
+      bytes ? RegSetValueExW(key, name, 0, type, bytes, static_cast<DWORD>(size)) : RegDeleteValueW(key, name);
   RegCloseKey(key);
   return written == ERROR_SUCCESS;
 }
