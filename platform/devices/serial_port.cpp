@@ -7,6 +7,7 @@
 #include "ce/files.h"
 #include "files/errors.h"
 #include "kernel/handles.h"
+#include "script/script.h"
 
 namespace ce::devices {
 namespace {
@@ -32,11 +33,13 @@ bool IsValid(const DCB& dcb) {
 
 class SerialPort : public files::Stream {
  public:
-  explicit SerialPort(std::unique_ptr<Endpoint> endpoint) : endpoint_(std::move(endpoint)) {}
+  SerialPort(int number, std::unique_ptr<Endpoint> endpoint) : number_(number), endpoint_(std::move(endpoint)) {}
 
   // All the bytes or a failure: the endpoint has no time-out that could end a write early.
+  // Counted once the endpoint has them, for the scripts' waits.
   DWORD Write(const void* bytes, DWORD count, DWORD& done) override {
     done = count ? static_cast<DWORD>(endpoint_->Write(static_cast<const uint8_t*>(bytes), count)) : 0;
+    if (count) script::CountWrite(number_);
     return done == count ? ERROR_SUCCESS : ERROR_GEN_FAILURE;
   }
 
@@ -61,6 +64,7 @@ class SerialPort : public files::Stream {
   }
 
  private:
+  const int number_;
   std::unique_ptr<Endpoint> endpoint_;
   std::mutex mutex_;
   DCB state_ = InitialState();
@@ -79,7 +83,7 @@ DWORD OpenSerialPort(int number, std::shared_ptr<files::Stream>& port) {
   const std::string variable = "CE_COM" + std::to_string(number);
   auto endpoint = OpenEndpoint(EndpointSettingFromEnvironment(variable.c_str()));
   if (!endpoint) return ERROR_DEVICE_NOT_AVAILABLE;
-  port = std::make_shared<SerialPort>(std::move(endpoint));
+  port = std::make_shared<SerialPort>(number, std::move(endpoint));
   return ERROR_SUCCESS;
 }
 

@@ -9,6 +9,7 @@
 #include "ce/events.h"
 #include "ce/text.h"
 #include "core/environment.h"
+#include "script/script.h"
 
 namespace ce {
 namespace {
@@ -57,6 +58,7 @@ void LogEvent(std::u16string_view line) {
   std::u16string escaped;
   AppendEscaped(escaped, line, false);
   AppendToFile(Utf8FromUtf16(escaped) + "\n");
+  script::Witness(escaped);  // what scripts wait for
   std::function<void(const std::u16string&)> observer;
   {
     std::lock_guard lock(ObserverLock());

@@ -69,6 +69,39 @@ bool ReadKey(std::string_view name, Action& action) {
   return true;
 }
 
+// "window TITLE", "class NAME", "title TEXT", "messagebox [TEXT]" or "writes COMn: COUNT";
+// answers a description of what is wrong, or empty.
+std::string ReadCondition(std::string_view rest, Condition& condition) {
+  using Wanted = Condition::Kind;
+  struct Name {
+    const char* name;
+    Wanted kind;
+  };
+  static constexpr Name kConditions[] = {{"window", Wanted::kWindow},
+                                         {"class", Wanted::kClass},
+                                         {"title", Wanted::kTitle},
+                                         {"messagebox", Wanted::kMessageBox},
+                                         {"writes", Wanted::kWrites}};
+  const std::string_view word = Word(rest);
+  const Name* found = nullptr;
+  for (const Name& n : kConditions)
+    if (word == n.name) found = &n;
+  if (!found) return "wait for what: window, class, title, messagebox or writes";
+  condition.kind = found->kind;
+  if (condition.kind == Wanted::kWrites) {
+    const std::string_view device = Word(rest), count = Word(rest);
+    const bool port = device.size() == 5 && device.substr(0, 3) == "COM" && device[3] >= '1' && device[3] <= '4' &&
+                      device[4] == ':';
+    if (!port || !Number(count, condition.count) || condition.count == 0 || !rest.empty())
+      return "wait writes needs a port COM1: to COM4: and a count from 1";
+    condition.port = device[3] - '0';
+    return {};
+  }
+  if (rest.empty() && condition.kind != Wanted::kMessageBox) return "wait " + std::string(word) + " needs a text";
+  condition.text = Utf16FromUtf8(rest);
+  return {};
+}
+
 // Reads the action's arguments; answers a description of what is wrong, or empty.
 std::string ReadArguments(std::string_view verb, std::string_view rest, Action& action) {
   struct Verb {
@@ -78,7 +111,7 @@ std::string ReadArguments(std::string_view verb, std::string_view rest, Action& 
   static constexpr Verb kVerbs[] = {{"tap", Kind::kTap},     {"down", Kind::kDown},   {"move", Kind::kMove},
                                     {"up", Kind::kUp},       {"key", Kind::kKey},     {"text", Kind::kText},
                                     {"press", Kind::kPress}, {"shot", Kind::kShot},   {"close", Kind::kClose},
-                                    {"quit", Kind::kQuit}};
+                                    {"quit", Kind::kQuit},   {"wait", Kind::kWait}};
   const Verb* found = nullptr;
   for (const Verb& v : kVerbs)
     if (verb == v.name) found = &v;
@@ -110,6 +143,8 @@ std::string ReadArguments(std::string_view verb, std::string_view rest, Action& 
     case Kind::kClose:
     case Kind::kQuit:
       return rest.empty() ? std::string() : std::string(verb) + " takes no arguments";
+    case Kind::kWait:
+      return ReadCondition(rest, action.condition);
   }
   return {};
 }

@@ -2,13 +2,17 @@
 // clock (so the virtual clock drives it too) and then acts through the same input paths as
 // the screen. `press` taps the centre of the child window (or caption button) whose text
 // matches, so the control reacts as it would to a person's tap. `quit` ends the message loop
-// of the thread that started the script, so the program leaves through its own end.
+// of the thread that started the script, so the program leaves through its own end. `wait`
+// looks again every few milliseconds until its condition holds, and the times of the lines
+// after it count from then; when it runs out the program ends at once with its own status,
+// so the run fails.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "ce/files.h"
 #include "ce/text.h"
@@ -24,9 +28,13 @@ constexpr size_t kMaxScriptBytes = 1 << 20;
 // The program's start on the layer's clock: scripts count from here.
 const DWORD programStart = GetTickCount();
 
+// How often a wait looks again.
+constexpr DWORD kWaitStep = 5;
+
 struct Run {
   std::vector<Action> actions;
-  DWORD start = 0;
+  DWORD start = 0;  // the script's start, then the end of its latest wait
+  Taken taken;
   DWORD owner = 0;  // the thread that started the script
   std::string name;
 };
@@ -81,7 +89,21 @@ bool PressPoint(const std::u16string& text, POINT& point) {
   return true;
 }
 
-void Perform(const Run& run, const Action& action) {
+// Waits until the condition holds; ends the program when it does not within kWaitLimit.
+void Wait(Run& run, const Action& action) {
+  const DWORD begun = GetTickCount();
+  while (!Holds(action.condition, run.taken)) {
+    if (GetTickCount() - begun >= kWaitLimit) {
+      Report(run.name, action.line, "wait: not seen within " + std::to_string(kWaitLimit) + " ms; the run fails");
+      std::fflush(stderr);
+      std::_Exit(kWaitFailedStatus);
+    }
+    Sleep(kWaitStep);
+  }
+  run.start = GetTickCount();
+}
+
+void Perform(Run& run, const Action& action) {
   using Kind = Action::Kind;
   switch (action.kind) {
     case Kind::kTap:
@@ -117,6 +139,8 @@ void Perform(const Run& run, const Action& action) {
     case Kind::kQuit:
       if (!PostThreadMessageW(run.owner, WM_QUIT, 0, 0)) Report(run.name, action.line, "quit: the program has no message queue");
       return;
+    case Kind::kWait:
+      return Wait(run, action);
   }
 }
 

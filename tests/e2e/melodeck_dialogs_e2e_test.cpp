@@ -49,6 +49,11 @@ constexpr const char* kDeviceTab = "67 34";
 constexpr const char* kDeviceList = "115 61";
 constexpr const char* kThirdDeviceRow = "90 106";  // "COM3:シリアルポート3" in the open list
 
+// Waits for the main window and for the dialogs (the file browser has no caption).
+const std::string kMainWindowShown = "0 wait class Melodeck v2.00\n";
+const std::string kBrowserShown = "0 wait class Dialog\n";
+const std::string kSettingsShown = "0 wait window Melodeckの設定 <現在開発中...>\n";
+
 TEST(MelodeckDialogsE2e, FileBrowserWalksFoldersAndOpensASong) {
   // \1-songs\ holds the folder Old (with another song) and tune.mid; it lists first at the
   // root, before the sandbox's state folder.
@@ -59,14 +64,14 @@ TEST(MelodeckDialogsE2e, FileBrowserWalksFoldersAndOpensASong) {
 
   // Enter \1-songs\ by its typed name, Old by a double tap, back up with "上へ", then open
   // tune.mid by a double tap.
-  std::string script = std::string("800 tap ") + kOpenButton + "\n" +   //
-                       "2200 tap " + kNameBox + "\n" +                     //
-                       "3000 text 1-songs\\\n" +                           //
-                       "3800 press 開\n" +                                 //
-                       DoubleTap(5000, kRowX, folderRow) +                 //
-                       DoubleTap(6200, kRowX, kUpRowY) +                   //
-                       DoubleTap(7400, kRowX, songRow) +                   //
-                       "9600 quit\n";
+  std::string script = kMainWindowShown + "100 tap " + kOpenButton + "\n" +  //
+                       kBrowserShown + "100 tap " + kNameBox + "\n" +          //
+                       "900 text 1-songs\\\n" +                               //
+                       "1700 press 開\n" +                                      //
+                       DoubleTap(2900, kRowX, folderRow) +                      //
+                       DoubleTap(4100, kRowX, kUpRowY) +                        //
+                       DoubleTap(5300, kRowX, songRow) +                        //
+                       "0 wait title tune\n1000 quit\n";
   const auto result = player_run::Run({{}, script});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_GE(Find(result, "90 48 64").size(), 3u);
@@ -81,16 +86,16 @@ TEST(MelodeckDialogsE2e, SettingsWriteTheRegistryAndMoveTheWindow) {
   const std::string before = sandbox::HostPath("settings-before.png");
   const std::string after = sandbox::HostPath("settings-after.png");
   // The place boxes hold the window's place (0, 0); each is emptied and given a new one.
-  const std::string script = "800 shot " + before + "\n" +                                              //
-                             "1400 tap " + kSettingsButton + "\n" +                                     //
-                             "2600 tap " + kLeftBox + "\n3200 key End\n3250 key Back\n3300 text 40\n" +  //
-                             "3900 tap " + kTopBox + "\n4500 key End\n4550 key Back\n4600 text 30\n" +   //
-                             "5200 tap " + kDeviceTab + "\n" +                                          //
-                             "6000 tap " + kDeviceList + "\n" +                                         //
-                             "6800 tap " + kThirdDeviceRow + "\n" +                                     //
-                             "7600 press 更新\n" +                                                      //
-                             "8800 shot " + after + "\n" +                                              //
-                             "9400 quit\n";
+  const std::string script = kMainWindowShown + "300 shot " + before + "\n" +                //
+                             "400 tap " + kSettingsButton + "\n" + kSettingsShown +                 //
+                             "200 tap " + kLeftBox + "\n800 key End\n850 key Back\n900 text 40\n" +  //
+                             "1500 tap " + kTopBox + "\n2100 key End\n2150 key Back\n2200 text 30\n" + //
+                             "2800 tap " + kDeviceTab + "\n" +                                      //
+                             "3600 tap " + kDeviceList + "\n" +                                     //
+                             "4400 tap " + kThirdDeviceRow + "\n" +                                 //
+                             "5200 press 更新\n" +                                                  //
+                             kMainWindowShown + "600 shot " + after + "\n" +                        //
+                             "700 quit\n";
   const auto result = player_run::Run({{}, script});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(player_run::StoredNumber(u"Left"), 40);

@@ -20,8 +20,9 @@ const std::string kAllSoundOff0 = "B0 78 00";
 const std::string kResetController0 = "B0 79 00";
 
 TEST(MelodeckE2e, StartsWithASongAndPlaysItOnTime) {
-  const std::string song = Song("timed.mid", 60, 3, 480, 240);
-  const auto result = player_run::Run({{song}, "1800 quit\n"});
+  // Ended once the song has ended: the title goes back to the program's.
+  const auto result = player_run::Run(
+      {{player_run::TimedSong()}, "0 wait title timed\n0 wait title Melodeck ver.2.00\n100 quit\n"});
   EXPECT_EQ(result.exitCode, 0);
   player_run::ExpectTimedSongOnTime(result);
   const auto titles = Events(result, "title");

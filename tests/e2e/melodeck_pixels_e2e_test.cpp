@@ -11,8 +11,6 @@
 
 #include "player_run.h"
 #include "screenshot.h"
-#include "shell/display_panel_layout.h"
-#include "shell/main_window_layout.h"
 #include "smf_writer.h"
 
 namespace {
@@ -28,6 +26,22 @@ constexpr int kGlyphWidth = 3, kGlyphHeight = 5;
 constexpr int MeterX(int channel) { return 32 + 8 * channel; }  // 7 wide
 constexpr int kMeterWidth = 7, kMeterBottomRow = 86;
 constexpr int kBandLeft = 31, kBandRight = 211, kBandTop = 18, kBandBottom = 34;  // right and bottom outside
+
+// Places in the skin's bitmap (123): a lit transport button's look, the letters C, O and M of
+// the face's row labels, and the meter strip's bottom row.
+struct Button {
+  WORD id;
+  int x, y;        // on the face, 28 x 28
+  int litX, litY;  // its look with its flag set
+  int offX, offY;  // and clear
+};
+constexpr int kButtonSize = 28;
+constexpr Button kPlay{40001, 78, 117, 56, 206, 56, 234}, kPause{40002, 12, 117, 0, 206, 0, 234},
+    kStop{40003, 45, 117, 28, 206, 28, 234};
+constexpr POINT kComLetters[] = {{179, 36}, {179, 43}, {175, 75}};
+constexpr int kStripX = 175, kStripBottomRow = 255;
+// The glyph strip's (106) unlit glyph, which a readout shows in front of a short number.
+constexpr int kUnlit = 14;
 
 using screenshot::Picture;
 using screenshot::SameBlock;
@@ -69,19 +83,19 @@ TEST(MelodeckPixelsE2e, PlayingShowsLitButtonsReadoutsMetersAndTheTitle) {
   ASSERT_TRUE(skin.Loaded() && glyphs.Loaded());
   player_run::ClearRegistry();  // the window at the screen's top left
   const std::string first = sandbox::HostPath("playing-1.png"), second = sandbox::HostPath("playing-2.png");
-  // Between the shots, the channel arrow steps the readouts to channel 2.
-  const auto result = player_run::Run(
-      {{Song()}, "2000 shot " + first + "\n2600 tap 198 35\n3200 shot " + second + "\n3800 quit\n"});
+  // From the song's start, its title on the window; between the shots, the channel arrow
+  // steps the readouts to channel 2.
+  const auto result = player_run::Run({{Song()}, "0 wait title Pixel Parade\n1000 shot " + first +
+                                                     "\n1600 tap 198 35\n2200 shot " + second + "\n2800 quit\n"});
   EXPECT_EQ(result.exitCode, 0);
   const Shot shot = screenshot::Read(first), later = screenshot::Read(second);
   ASSERT_FALSE(shot.Empty());
   ASSERT_FALSE(later.Empty());
 
   // Play, pause and stop are all lit while a song plays.
-  for (WORD id : {WORD{40001}, WORD{40002}, WORD{40003}}) {
-    const layout::Sprite& s = *layout::SpriteOf(id);
-    ASSERT_FALSE(SameBlock(shot, s.x, s.y, skin, s.clearX, s.clearY, s.size, s.size)) << id;  // looks differ
-    EXPECT_TRUE(SameBlock(shot, s.x, s.y, skin, s.setX, s.setY, s.size, s.size)) << id;
+  for (const Button& b : {kPlay, kPause, kStop}) {
+    ASSERT_FALSE(SameBlock(shot, b.x, b.y, skin, b.offX, b.offY, kButtonSize, kButtonSize)) << b.id;  // looks differ
+    EXPECT_TRUE(SameBlock(shot, b.x, b.y, skin, b.litX, b.litY, kButtonSize, kButtonSize)) << b.id;
   }
 
   // Channel 1's volume, the tempo and the timebase, and the device code's letters; then
@@ -90,14 +104,14 @@ TEST(MelodeckPixelsE2e, PlayingShowsLitButtonsReadoutsMetersAndTheTitle) {
   EXPECT_TRUE(Reads(shot, glyphs, kTempoY, {1, 2, 0}));
   EXPECT_TRUE(Reads(shot, glyphs, kTimebaseY, {4, 8, 0}));
   for (size_t i = 0; i < 3; ++i) {
-    const POINT letter = lcd::kDeviceFamilies[0].letters[i];
-    EXPECT_TRUE(SameBlock(shot, kReadoutX[i], kDeviceY, skin, letter.x, letter.y, 3, 5)) << i;
+    const POINT letter = kComLetters[i];
+    EXPECT_TRUE(SameBlock(shot, kReadoutX[i], kDeviceY, skin, letter.x, letter.y, kGlyphWidth, kGlyphHeight)) << i;
   }
-  EXPECT_TRUE(Reads(later, glyphs, kChannelNumberY, {lcd::kUnlit, 2}));
-  EXPECT_TRUE(Reads(later, glyphs, kVolumeY, {lcd::kUnlit, 5, 0}));
+  EXPECT_TRUE(Reads(later, glyphs, kChannelNumberY, {kUnlit, 2}));
+  EXPECT_TRUE(Reads(later, glyphs, kVolumeY, {kUnlit, 5, 0}));
 
   // Channel 1's meter stands on its bottom row in the strip's colours; channel 16's is empty.
-  EXPECT_TRUE(SameBlock(shot, MeterX(0), kMeterBottomRow, skin, lcd::kStripX, lcd::kStripFloor - 1, kMeterWidth, 1));
+  EXPECT_TRUE(SameBlock(shot, MeterX(0), kMeterBottomRow, skin, kStripX, kStripBottomRow, kMeterWidth, 1));
   for (int x = MeterX(15); x < MeterX(15) + kMeterWidth; ++x) EXPECT_EQ(shot.At(x, kMeterBottomRow), kLcd);
 
   // The song's title shows in the band, and scrolls.

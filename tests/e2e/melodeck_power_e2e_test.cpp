@@ -14,15 +14,7 @@
 
 namespace {
 
-void StoreSuspend(DWORD value) {
-  HKEY key = nullptr;
-  DWORD disposition = 0;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\VivavarUV Uzazuzaze\\Melodeck", 0, nullptr, 0,
-                            KEY_ALL_ACCESS, nullptr, &key, &disposition),
-            ERROR_SUCCESS);
-  RegSetValueExW(key, u"Suspend", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-  RegCloseKey(key);
-}
+void StoreSuspend(DWORD value) { ASSERT_TRUE(player_run::StoreNumber(u"Suspend", value)); }
 
 TEST(MelodeckPowerE2e, PlayingHoldsAnIdleAndSleepLockUntilTheStop) {
   login_bus::LoginBus login;

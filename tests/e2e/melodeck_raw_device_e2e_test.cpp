@@ -6,9 +6,9 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "player_run.h"
+#include "run_program.h"
 #include "smf_writer.h"
 
 namespace {
@@ -38,11 +38,12 @@ TEST(MelodeckRawDeviceE2e, TheSongsBytesReachAFifoAsTheyAre) {
   options.com1 = "raw:" + fifo;
   const auto running = player_run::Start(options);
   std::string hex;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (hex.find("80 3C 00 ") == std::string::npos && std::chrono::steady_clock::now() < end) {
-    ReadAvailable(reader, hex);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  run_program::WaitUntil(
+      [&] {
+        ReadAvailable(reader, hex);
+        return hex.find("80 3C 00 ") != std::string::npos;
+      },
+      std::chrono::seconds(20));
   kill(running.pid, SIGINT);
   const auto result = player_run::Finish(running);
   ReadAvailable(reader, hex);

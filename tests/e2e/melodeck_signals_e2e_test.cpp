@@ -8,24 +8,33 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "player_run.h"
+#include "run_program.h"
 #include "smf_writer.h"
 
 namespace {
 
 // Waits until the capture holds a write equal to `hex`; false after `limit`.
 bool WaitForWrite(const std::string& capture, const std::string& hex, std::chrono::seconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    for (const auto& write : sandbox::ReadCapture(capture)) {
-      if (write.hex == hex) return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return run_program::WaitUntil(
+      [&] {
+        for (const auto& write : sandbox::ReadCapture(capture))
+          if (write.hex == hex) return true;
+        return false;
+      },
+      limit);
+}
+
+// How many threads the process has (its status file's "Threads:" line); 0 when it is gone.
+int Threads(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  return 0;
 }
 
 TEST(MelodeckSignalsE2e, InterruptWhilePlayingSilencesTheDeviceAndStoresThePlace) {
@@ -60,8 +69,10 @@ TEST(MelodeckSignalsE2e, InterruptWhilePlayingSilencesTheDeviceAndStoresThePlace
 }
 
 // A device that takes no more bytes (a FIFO nobody reads, filled by a burst of notes) holds
-// the sequencer in its write, so the close waits for it; the second signal (another one, as
-// a repeated one may merge with the first) ends the program.
+// the sequencer in its write, so the close after the first signal never finishes: only the
+// second signal can end the program, and its status is that signal's. The second comes once
+// the first has been taken (the thread that passes a signal on as a close ends then), so the
+// two are not handled at once.
 TEST(MelodeckSignalsE2e, ASecondSignalEndsAProgramWhoseCloseHangs) {
   std::vector<smf::Event> burst;
   for (int i = 0; i < 4000; ++i) burst.emplace_back(0, "90 3C 64");
@@ -79,17 +90,21 @@ TEST(MelodeckSignalsE2e, ASecondSignalEndsAProgramWhoseCloseHangs) {
   const auto running = player_run::Start(options);
   // Wait until the FIFO cannot take another note: the sequencer is then blocked in its write.
   constexpr int kNote = 3;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  int queued = 0;
-  while ((ioctl(reader, FIONREAD, &queued) != 0 || queued + kNote <= capacity) &&
-         std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool full = run_program::WaitUntil(
+      [&] {
+        int queued = 0;
+        return ioctl(reader, FIONREAD, &queued) == 0 && queued + kNote > capacity;
+      },
+      std::chrono::seconds(20));
+  const int threads = Threads(running.pid);
   kill(running.pid, SIGINT);
+  const bool taken = run_program::WaitUntil([&] { return Threads(running.pid) < threads; }, std::chrono::seconds(10));
   kill(running.pid, SIGTERM);
-  const auto result = player_run::Finish(running);
+  const int exitCode = run_program::Finish(running.pid, std::chrono::seconds(10));
   close(reader);
-  ASSERT_GT(queued + kNote, capacity);
-  EXPECT_TRUE(result.exitCode == 128 + SIGINT || result.exitCode == 128 + SIGTERM) << result.exitCode;
+  ASSERT_TRUE(full);
+  ASSERT_TRUE(taken) << "the first signal was not taken";
+  EXPECT_EQ(exitCode, 128 + SIGTERM);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 #include <utility>
 
 #include "run_program.h"
@@ -18,24 +17,41 @@ namespace player_run {
 namespace {
 
 constexpr auto kRunTimeout = std::chrono::seconds(60);
-constexpr const char16_t* kSettingsKey = u"Software\\VivavarUV Uzazuzaze\\Melodeck";
 
 int runs = 0;
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-void StoreDeviceName(const std::u16string& name) {
+// Writes (or, without data, removes) one value of the settings key.
+bool WriteValue(const char16_t* name, DWORD type, const void* data, size_t size) {
   HKEY key = nullptr;
   DWORD disposition = 0;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition) !=
       ERROR_SUCCESS)
-    return;
-  RegSetValueExW(key, u"DeviceName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
-                 static_cast<DWORD>((name.size() + 1) * sizeof(char16_t)));
+    return false;
+  const auto bytes = static_cast<const BYTE*>(data);
+  const LONG written =
+      bytes ? RegSetValueExW(key, name, 0, type, bytes, static_cast<DWORD>(size)) : RegDeleteValueW(key, name);
   RegCloseKey(key);
+  return written == ERROR_SUCCESS;
 }
 
 }  // namespace
+
+bool StoreNumber(const char16_t* name, DWORD value) { return WriteValue(name, REG_DWORD, &value, sizeof value); }
+
+bool StoreText(const char16_t* name, const std::u16string& text) {
+  return WriteValue(name, REG_SZ, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+}
+
+bool RemoveValue(const char16_t* name) { return WriteValue(name, REG_SZ, nullptr, 0); }
+
+void StoreDeviceName(const char16_t* name) {
+  if (name)
+    StoreText(u"DeviceName", name);
+  else
+    RemoveValue(u"DeviceName");
+}
 
 Fifo OpenFifo(const std::string& name) {
   Fifo fifo{sandbox::HostPath(name)};
@@ -81,7 +97,7 @@ Running Start(const Options& options) {
   std::remove(running.events.c_str());
   const std::string script = sandbox::HostPath("script-" + n + ".txt");
   Write(script, options.script);
-  if (!options.deviceName.empty()) StoreDeviceName(options.deviceName);
+  if (!options.deviceName.empty()) StoreDeviceName(options.deviceName.c_str());
 
   setenv("CE_DISPLAY", "headless", 1);
   setenv("CE_COM1", options.com1.empty() ? ("capture:" + running.capture).c_str() : options.com1.c_str(), 1);
@@ -105,8 +121,8 @@ Running Start(const Options& options) {
   return running;
 }
 
-void WaitForFirstWindow(const Running& running) {
-  while (run_program::Lines(running.events).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+bool WaitForFirstWindow(const Running& running) {
+  return run_program::WaitUntil([&] { return !run_program::Lines(running.events).empty(); }, std::chrono::seconds(30));
 }
 
 Result Finish(const Running& running) {

@@ -39,8 +39,8 @@ struct Running {
 };
 Running Start(const Options& options);
 // Waits until the started program has made its first window (its event log has a line),
-// and so holds the running-instance mutex.
-void WaitForFirstWindow(const Running& running);
+// and so holds the running-instance mutex; false when it has none after 30 s.
+bool WaitForFirstWindow(const Running& running);
 Result Finish(const Running& running);
 
 // A FIFO in the sandbox standing for a device that COM1: is routed to ("raw:" + path); its
@@ -51,11 +51,21 @@ struct Fifo {
 };
 Fifo OpenFifo(const std::string& name);
 
+// The players' settings key (HKEY_CURRENT_USER), spelled out here once for every test.
+inline constexpr const char16_t* kSettingsKey = u"Software\\VivavarUV Uzazuzaze\\Melodeck";
+
 void ClearRegistry();
 // A value of the player's settings key, read through the layer; empty when it is missing or
 // of another type.
 std::optional<LONG> StoredNumber(const char16_t* name);
 std::optional<std::u16string> StoredText(const char16_t* name);
+// Writes a value of the settings key (made when missing), as a user's earlier run left it;
+// false when the key cannot be made.
+bool StoreNumber(const char16_t* name, DWORD value);
+bool StoreText(const char16_t* name, const std::u16string& text);
+bool RemoveValue(const char16_t* name);
+// Stores "DeviceName" as `name`, or removes it when there is none.
+void StoreDeviceName(const char16_t* name);
 
 // Writes a one-track song in the sandbox at 120 beats per minute (480 ticks = 500 ms): `lead`
 // events first, then note-ons of `key` every `spacing` ticks, `count` of them, each held

@@ -1,12 +1,18 @@
-// The timing that both players' end-to-end runs check on Song("timed.mid", 60, 3, 480, 240):
-// three note-ons 500 ms apart, and the first note-off 250 ms after its note-on, within 40 ms.
+// The song whose timing both players' end-to-end runs check, and the check: three note-ons of
+// key 60, 500 ms apart, the first note-off 250 ms after its note-on, each within 40 ms.
 #pragma once
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "player_run.h"
 
 namespace player_run {
 
+// Writes the song ("timed.mid" in the sandbox, so its title is "timed"); answers its host path.
+inline std::string TimedSong() { return Song("timed.mid", 60, 3, 480, 240); }
+
+// The song's notes as the capture of a run that played it shows them.
 inline void ExpectTimedSongOnTime(const Result& result) {
   const auto ons = Find(result, "90 3C 64");
   ASSERT_EQ(ons.size(), 3u);

@@ -25,8 +25,8 @@ void ExpectChannelVolumes(const player_run::Result& result, size_t from, const s
 }
 
 TEST(LitePlaybackE2e, PlaysASongOnTimeAndClosesByItsButton) {
-  const std::string song = lite_run::Song("timed.mid", 60, 3, 480, 240);
-  const auto result = player_run::Run(lite_run::Player({song}, Tap(1800, lite_run::CloseButton()) + "4000 quit\n"));
+  const auto result = player_run::Run(
+      lite_run::Player({player_run::TimedSong()}, Tap(1800, lite_run::CloseButton()) + "4000 quit\n"));
   EXPECT_EQ(result.exitCode, 0);
   // The play sets every channel's volume: a channel that has none of its own counts as 100.
   const auto volumes = Starting(result, "B0 07");

@@ -1,8 +1,6 @@
 // Runs melodeck-lite's player mode through the end-to-end runner, and where its window's
 // parts stand on the headless screen.
 #pragma once
-#include <ce/registry.h>
-
 #include <string>
 #include <vector>
 
@@ -42,21 +40,7 @@ inline Point Transport(Button button) {
 inline constexpr int kFaceX = 27, kFaceY = 3;
 
 using player_run::Song;
-
-// Stores "DeviceName" as `name`, or removes it when there is none.
-inline void StoreDeviceName(const char16_t* name) {
-  HKEY key = nullptr;
-  DWORD disposition = 0;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\VivavarUV Uzazuzaze\\Melodeck", 0, nullptr, 0, KEY_ALL_ACCESS,
-                      nullptr, &key, &disposition) != ERROR_SUCCESS)
-    return;
-  if (name)
-    RegSetValueExW(key, u"DeviceName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
-                   static_cast<DWORD>((std::char_traits<char16_t>::length(name) + 1) * sizeof(char16_t)));
-  else
-    RegDeleteValueW(key, u"DeviceName");
-  RegCloseKey(key);
-}
+using player_run::StoreDeviceName;
 
 // Indices of the writes whose bytes start with `prefix`.
 inline std::vector<size_t> Starting(const player_run::Result& result, const std::string& prefix) {

@@ -7,24 +7,26 @@
 
 #include <chrono>
 #include <optional>
-#include <thread>
 
 #include "lite_player_run.h"
+#include "run_program.h"
 #include "screenshot.h"
 
 namespace {
 
 using player_run::Events;
+using player_run::StoreNumber;
 using player_run::StoredNumber;
 
-constexpr const char16_t* kSettingsKey = u"Software\\VivavarUV Uzazuzaze\\Melodeck";
 constexpr const char16_t* kPowerKey = u"SYSTEM\\CurrentControlSet\\Control\\Power";
 constexpr COLORREF kDim = RGB(0, 128, 0);  // the face's line under the title band
 
-void Write(HKEY root, const char16_t* path, const char16_t* name, std::optional<DWORD> value) {
+// Writes (or, without a value, removes) a platform power value.
+void Write(const char16_t* name, std::optional<DWORD> value) {
   HKEY key = nullptr;
   DWORD disposition = 0;
-  ASSERT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition), ERROR_SUCCESS);
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kPowerKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition),
+            ERROR_SUCCESS);
   if (value)
     RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*value), sizeof(DWORD));
   else
@@ -43,12 +45,7 @@ std::optional<DWORD> Read(const char16_t* name) {
 
 // Waits until the running program has set the battery time-out to 0 (at most 10 s).
 bool GuardSet() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (Read(u"BattPowerOff") != DWORD{0}) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // between polls
-  }
-  return true;
+  return run_program::WaitUntil([] { return Read(u"BattPowerOff") == DWORD{0}; }, std::chrono::seconds(10));
 }
 
 // Every registry access of the test goes to the sandbox's registry, which the program uses.
@@ -61,8 +58,8 @@ class LiteWindowE2e : public testing::Test {
 };
 
 TEST_F(LiteWindowE2e, StandsWhereStoredAndMovesByTheArrowKeys) {
-  Write(HKEY_CURRENT_USER, kSettingsKey, u"Left", 30);
-  Write(HKEY_CURRENT_USER, kSettingsKey, u"Top", 20);
+  ASSERT_TRUE(StoreNumber(u"Left", 30));
+  ASSERT_TRUE(StoreNumber(u"Top", 20));
   const std::string song = lite_run::Song("placed.mid", 60, 20, 240, 200);
   const std::string before = sandbox::HostPath("placed-1.png"), after = sandbox::HostPath("placed-2.png");
   // Left moves ten pixels, Shift+Up one.
@@ -83,9 +80,9 @@ TEST_F(LiteWindowE2e, StandsWhereStoredAndMovesByTheArrowKeys) {
 }
 
 TEST_F(LiteWindowE2e, SuspendGuardHoldsWhileOpenAndPutsBackOnlyWhatItChanged) {
-  Write(HKEY_CURRENT_USER, kSettingsKey, u"Suspend", 1);
-  Write(HKEY_LOCAL_MACHINE, kPowerKey, u"BattPowerOff", 180);
-  Write(HKEY_LOCAL_MACHINE, kPowerKey, u"ExtPowerOff", std::nullopt);
+  ASSERT_TRUE(StoreNumber(u"Suspend", 1));
+  Write(u"BattPowerOff", 180);
+  Write(u"ExtPowerOff", std::nullopt);
   const std::string song = lite_run::Song("guarded.mid", 62, 20, 240, 200);
 
   // Closed by its button: the missing external time-out is missing again.
@@ -104,7 +101,7 @@ TEST_F(LiteWindowE2e, SuspendGuardHoldsWhileOpenAndPutsBackOnlyWhatItChanged) {
   options.autoMessageBoxes = true;
   running = player_run::Start(options);
   ASSERT_TRUE(GuardSet());
-  Write(HKEY_LOCAL_MACHINE, kPowerKey, u"BattPowerOff", 60);
+  Write(u"BattPowerOff", 60);
   result = player_run::Finish(running);
   const auto boxes = Events(result, "messagebox");
   ASSERT_EQ(boxes.size(), 1u);
@@ -119,7 +116,7 @@ TEST_F(LiteWindowE2e, SuspendGuardHoldsWhileOpenAndPutsBackOnlyWhatItChanged) {
   kill(running.pid, SIGKILL);
   player_run::Finish(running);
   EXPECT_EQ(Read(u"BattPowerOff"), DWORD{0});
-  Write(HKEY_CURRENT_USER, kSettingsKey, u"Suspend", 0);
+  ASSERT_TRUE(StoreNumber(u"Suspend", 0));
   result = player_run::Run(lite_run::Player({song}, "600 close\n"));
   EXPECT_EQ(Read(u"BattPowerOff"), DWORD{180});
   EXPECT_EQ(Read(u"ExtPowerOff"), std::nullopt);

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "classes_root.h"
@@ -37,12 +36,15 @@ constexpr const char* kSpeedThumb = "224 222";  // at speed 0; the channel runs 
 constexpr int kRadioX = 240;
 constexpr int kRadioY[] = {200, 219, 239};
 
-// A run of melodeck-lite with `script`. Should a step miss its window, the script's last
-// line ends the program after 15 s rather than leaving it waiting.
+constexpr const char* kSetupTitle = "Melodeckの設定";
+
+// A run of melodeck-lite with `script`, whose times count from the setup dialog's showing.
+// Should a step miss its control, the script's last line ends the program 15 s after the
+// last wait rather than leaving it waiting.
 player_run::Options SetupRun(const std::string& script) {
   player_run::Options options;
   options.program = MELODECK_LITE;
-  options.script = script + "15000 quit\n";
+  options.script = std::string("0 wait window ") + kSetupTitle + "\n" + script + "15000 quit\n";
   options.deviceName.clear();
   return options;
 }
@@ -76,17 +78,6 @@ std::vector<std::string> CreatedTitles(const std::string& eventsFile) {
   return titles;
 }
 
-// Waits until `done` holds, for at most 30 s.
-template <class Done>
-bool WaitFor(Done done) {
-  const auto deadline = steady_clock::now() + std::chrono::seconds(30);
-  while (!done()) {
-    if (steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 // True while a process holds the named mutex.
 bool MutexHeld(const char16_t* name) {
   HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
@@ -95,13 +86,7 @@ bool MutexHeld(const char16_t* name) {
   return held;
 }
 
-void StoreSpeed(LONG speed) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\VivavarUV Uzazuzaze\\Melodeck", 0, KEY_ALL_ACCESS, &key),
-            ERROR_SUCCESS);
-  RegSetValueExW(key, u"VolumeSpeed", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&speed), sizeof speed);
-  RegCloseKey(key);
-}
+void StoreSpeed(LONG speed) { ASSERT_TRUE(player_run::StoreNumber(u"VolumeSpeed", static_cast<DWORD>(speed))); }
 
 class SetupE2e : public ::testing::Test {
  protected:
@@ -114,7 +99,7 @@ class SetupE2e : public ::testing::Test {
 
 TEST_F(SetupE2e, FirstRunWritesItsValuesAndTheDialogShowsThem) {
   // The first run writes the nine values at once; closing by the close box saves nothing else.
-  auto result = player_run::Run(SetupRun("1400 press ×\n"));
+  auto result = player_run::Run(SetupRun("100 press ×\n"));
   EXPECT_EQ(result.exitCode, 0);
   ASSERT_EQ(player_run::Events(result, "create").size(), 1u);
   EXPECT_EQ(player_run::Events(result, "create")[0].back(), "Melodeckの設定");
@@ -132,7 +117,7 @@ TEST_F(SetupE2e, FirstRunWritesItsValuesAndTheDialogShowsThem) {
 
   // A second run shows what is stored: saving it untouched writes the same values back.
   const std::string shot = sandbox::HostPath("setup-start.png");
-  result = player_run::Run(SetupRun("1400 shot " + shot + "\n1600 press 更新\n2200 press ｷｬﾝｾﾙ\n"));
+  result = player_run::Run(SetupRun("300 shot " + shot + "\n500 press 更新\n1100 press ｷｬﾝｾﾙ\n"));
   EXPECT_EQ(result.exitCode, 0);
   expectFirstRunValues();
   EXPECT_EQ(CheckedZone(shot), 1);
@@ -145,40 +130,40 @@ TEST_F(SetupE2e, MeterSpeedZonesFollowTheStoredSpeed) {
     LONG speed;
     int zone;
   };
-  player_run::Run(SetupRun("1200 press ｷｬﾝｾﾙ\n"));  // the first run's values
+  player_run::Run(SetupRun("100 press ｷｬﾝｾﾙ\n"));  // the first run's values
   for (const Case& c : {Case{-8, 0}, Case{-7, 1}, Case{7, 1}, Case{8, 2}}) {
     StoreSpeed(c.speed);
     const std::string shot = sandbox::HostPath("zone.png");
-    EXPECT_EQ(player_run::Run(SetupRun("1200 shot " + shot + "\n1300 press ｷｬﾝｾﾙ\n")).exitCode, 0);
+    EXPECT_EQ(player_run::Run(SetupRun("300 shot " + shot + "\n400 press ｷｬﾝｾﾙ\n")).exitCode, 0);
     EXPECT_EQ(CheckedZone(shot), c.zone) << "speed " << c.speed;
   }
 
   StoreSpeed(0);
   // Dragging the thumb from the middle to the top of the channel: "遅い", and the speed -20.
   const std::string dragged = sandbox::HostPath("dragged.png");
-  const std::string drag = std::string("1200 down ") + kSpeedThumb +
-                           "\n1300 move 224 210\n1400 move 224 195\n1500 move 224 190\n1600 up 224 190\n";
-  EXPECT_EQ(player_run::Run(SetupRun(drag + "1900 shot " + dragged + "\n2100 press 更新\n2400 press ｷｬﾝｾﾙ\n")).exitCode,
+  const std::string drag = std::string("200 down ") + kSpeedThumb +
+                           "\n300 move 224 210\n400 move 224 195\n500 move 224 190\n600 up 224 190\n";
+  EXPECT_EQ(player_run::Run(SetupRun(drag + "900 shot " + dragged + "\n1100 press 更新\n1400 press ｷｬﾝｾﾙ\n")).exitCode,
             0);
   EXPECT_EQ(CheckedZone(dragged), 0);
   EXPECT_EQ(player_run::StoredNumber(u"VolumeSpeed"), -20);
 }
 
 TEST_F(SetupE2e, PagesSwitchAndUpdateSavesWhatCancelDiscards) {
-  player_run::Run(SetupRun("1200 press ｷｬﾝｾﾙ\n"));
+  player_run::Run(SetupRun("100 press ｷｬﾝｾﾙ\n"));
   const std::string fast = sandbox::HostPath("fast.png");
   // Page 1: X -30, "速い" (the trackbar to 20), stay-on-top off. The device page: the fifth
   // entry. The system page: suspend on, and "標準" of the hidden first page cannot be pressed.
   // Saved; then Y 77 and the letters "ab" in X, cancelled.
-  const std::string script = std::string("1200 tap ") + kLeftBox + "\n1500 key End\n1550 key Back\n1600 text -30\n" +
-                             "1900 press 速い\n2200 shot " + fast + "\n2400 press 最上位にウィンドウを配置\n" +
-                             "2700 tap " + kDeviceTab + "\n3000 tap " + kDeviceList +
-                             "\n3300 key Down\n3350 key Down\n3400 key Down\n3450 key Down\n3500 key Return\n" +
-                             "3800 tap " + kSystemTab + "\n4100 press 標準\n4200 press 再生中にサスペンドを無効化\n" +
-                             "4500 press 更新\n" +  //
-                             "4800 tap " + kFirstTab + "\n5100 tap " + kTopBox +
-                             "\n5400 key End\n5450 key Back\n5500 text 77\n" +  //
-                             "5700 tap " + kLeftBox + "\n6000 key End\n6050 text ab\n6300 press ｷｬﾝｾﾙ\n";
+  const std::string script = std::string("100 tap ") + kLeftBox + "\n400 key End\n450 key Back\n500 text -30\n" +
+                             "800 press 速い\n1100 shot " + fast + "\n1300 press 最上位にウィンドウを配置\n" +
+                             "1600 tap " + kDeviceTab + "\n1900 tap " + kDeviceList +
+                             "\n2200 key Down\n2250 key Down\n2300 key Down\n2350 key Down\n2400 key Return\n" +
+                             "2700 tap " + kSystemTab + "\n3000 press 標準\n3100 press 再生中にサスペンドを無効化\n" +
+                             "3400 press 更新\n" +  //
+                             "3700 tap " + kFirstTab + "\n4000 tap " + kTopBox +
+                             "\n4300 key End\n4350 key Back\n4400 text 77\n" +  //
+                             "4600 tap " + kLeftBox + "\n4900 key End\n4950 text ab\n5200 press ｷｬﾝｾﾙ\n";
   EXPECT_EQ(player_run::Run(SetupRun(script)).exitCode, 0);
   EXPECT_EQ(CheckedZone(fast), 2);
   EXPECT_EQ(player_run::StoredNumber(u"Left"), -30);
@@ -190,22 +175,22 @@ TEST_F(SetupE2e, PagesSwitchAndUpdateSavesWhatCancelDiscards) {
   EXPECT_EQ(player_run::StoredText(u"DeviceName"), u"TGX1:");
 
   // An X box holding letters keeps the stored Left at the next save.
-  EXPECT_EQ(player_run::Run(SetupRun(std::string("1200 tap ") + kLeftBox +
-                                  "\n1500 key End\n1550 text ab\n1800 press 更新\n2100 press ｷｬﾝｾﾙ\n"))
+  EXPECT_EQ(player_run::Run(SetupRun(std::string("100 tap ") + kLeftBox +
+                                  "\n400 key End\n450 text ab\n700 press 更新\n1000 press ｷｬﾝｾﾙ\n"))
                 .exitCode,
             0);
   EXPECT_EQ(player_run::StoredNumber(u"Left"), -30);
 }
 
 TEST_F(SetupE2e, AssociationsAreWrittenAndRemovedKeepingOtherPrograms) {
-  player_run::Run(SetupRun("1200 press ｷｬﾝｾﾙ\n"));
+  player_run::Run(SetupRun("100 press ｷｬﾝｾﾙ\n"));
   // The playlist type belongs to another program.
   const std::u16string other = u"\"\\Windows\\melodeck\" %1";
   ASSERT_TRUE(classes_root::SetDefault(u".dkq", u"dkqfile"));
   ASSERT_TRUE(classes_root::SetDefault(u"dkqfile\\Shell\\Open\\Command", other));
 
   const std::string boxMid = "現在のﾌｫﾙﾀﾞにmidファイルに関連付ける", boxDkq = "現在のﾌｫﾙﾀﾞにdkqファイルに関連付ける";
-  EXPECT_EQ(player_run::Run(SetupRun("1200 press " + boxMid + "\n1500 press 更新\n1800 press ｷｬﾝｾﾙ\n")).exitCode, 0);
+  EXPECT_EQ(player_run::Run(SetupRun("100 press " + boxMid + "\n400 press 更新\n700 press ｷｬﾝｾﾙ\n")).exitCode, 0);
   const std::u16string program = ProgramPath();
   EXPECT_EQ(classes_root::Default(u".mid"), u"midifile");
   EXPECT_EQ(classes_root::Default(u"midifile"), u"MIDI演奏ﾌｧｲﾙ");
@@ -217,8 +202,8 @@ TEST_F(SetupE2e, AssociationsAreWrittenAndRemovedKeepingOtherPrograms) {
   EXPECT_EQ(player_run::StoredNumber(u"DkqFile"), 0);
 
   // The boxes show the stored choice: one tap each clears .mid and checks .dkq.
-  EXPECT_EQ(player_run::Run(SetupRun("1200 press " + boxMid + "\n1400 press " + boxDkq +
-                                  "\n1700 press 更新\n2000 press ｷｬﾝｾﾙ\n"))
+  EXPECT_EQ(player_run::Run(SetupRun("100 press " + boxMid + "\n300 press " + boxDkq +
+                                  "\n600 press 更新\n900 press ｷｬﾝｾﾙ\n"))
                 .exitCode,
             0);
   EXPECT_FALSE(classes_root::Default(u".mid"));
@@ -239,12 +224,12 @@ TEST_F(SetupE2e, OneInstancePerModeBothModesSideBySide) {
 
   // The first setup and the first player stay up until they are stopped below.
   const auto setup = player_run::Start(SetupRun(""));
-  ASSERT_TRUE(WaitFor([&] { return CreatedTitles(setup.events).size() == 1; }));
+  ASSERT_TRUE(player_run::WaitForFirstWindow(setup));
   auto playerOptions = SetupRun("");
   playerOptions.arguments = {songPath};
   playerOptions.deviceName = u"COM1:";
   const auto player = player_run::Start(playerOptions);
-  ASSERT_TRUE(WaitFor([&] { return CreatedTitles(player.events).size() == 1; }));
+  ASSERT_TRUE(player_run::WaitForFirstWindow(player));
 
   // A second instance of either mode leaves at once without a window or a message.
   for (const auto& second : {SetupRun(""), playerOptions}) {
@@ -256,8 +241,10 @@ TEST_F(SetupE2e, OneInstancePerModeBothModesSideBySide) {
   }
   EXPECT_TRUE(MutexHeld(u"MDECKSETUP"));
   EXPECT_TRUE(MutexHeld(u"MDECK"));
+  // Ended and reaped: the host has let their mutexes go.
   for (const auto& running : {setup, player}) run_program::Finish(running.pid, std::chrono::seconds(0));
-  EXPECT_TRUE(WaitFor([] { return !MutexHeld(u"MDECKSETUP") && !MutexHeld(u"MDECK"); }));
+  EXPECT_FALSE(MutexHeld(u"MDECKSETUP"));
+  EXPECT_FALSE(MutexHeld(u"MDECK"));
 }
 
 TEST_F(SetupE2e, StartSavesAndStartsThePlayerWithTheChosenFile) {
@@ -265,20 +252,22 @@ TEST_F(SetupE2e, StartSavesAndStartsThePlayerWithTheChosenFile) {
   song.chunks = {smf::Track({{0, "90 3C 64"}, {960, "80 3C 00"}})};
   smf::Save(sandbox::HostPath("launch.mid"), smf::Build(song));
   const std::string songPath = ce::Utf8FromUtf16(sandbox::DevicePath("launch.mid"));
-  player_run::Run(SetupRun("1200 press ｷｬﾝｾﾙ\n"));
+  player_run::Run(SetupRun("100 press ｷｬﾝｾﾙ\n"));
+  // The player that the setup starts is handed to this process when the setup ends.
+  ASSERT_TRUE(run_program::AdoptGrandchildren());
 
   // "起動" saves, asks for a file (typed into the chooser's name box) and ends; the player
   // it starts runs the child script, not the setup's.
   const std::string childShot = sandbox::HostPath("child.png");
-  auto options = SetupRun(std::string("1200 tap ") + kLeftBox + "\n1500 key End\n1550 key Back\n1600 text 12\n" +
-                       "1900 press 起動\n2600 text " + songPath + "\n2900 press OK\n");
-  options.childScript = "1600 shot " + childShot + "\n1800 quit\n";
+  auto options = SetupRun(std::string("100 tap ") + kLeftBox + "\n400 key End\n450 key Back\n500 text 12\n" +
+                          "800 press 起動\n0 wait window 開く\n100 text " + songPath + "\n400 press OK\n");
+  options.childScript = "0 wait title launch\n100 shot " + childShot + "\n200 quit\n";
   const auto setup = player_run::Start(options);
   const auto result = player_run::Finish(setup);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(player_run::StoredNumber(u"Left"), 12);
-  // The player holds its mutex while it runs, and its screenshot is the child script's.
-  EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(childShot) && !MutexHeld(u"MDECK"); }));
+  EXPECT_EQ(run_program::FinishAdopted(std::chrono::seconds(30)), 0);
+  EXPECT_TRUE(std::filesystem::exists(childShot)) << "the player ran the child script";
   // It played the chosen song to COM1:.
   bool played = false;
   for (const auto& write : sandbox::ReadCapture(setup.capture)) played |= write.hex == "90 3C 64";
@@ -287,11 +276,12 @@ TEST_F(SetupE2e, StartSavesAndStartsThePlayerWithTheChosenFile) {
   EXPECT_EQ(titles.size(), 3u) << "the setup, the file chooser and the player";
   EXPECT_TRUE(player_run::Events(result, "messagebox").empty());
 
-  // Cancelling the chooser still saves and ends the setup, and starts nothing.
-  const auto cancelled = player_run::Run(SetupRun("1200 press 起動\n1900 press ｷｬﾝｾﾙ\n"));
-  EXPECT_EQ(cancelled.exitCode, 0);
-  EXPECT_EQ(CreatedTitles(setup.events).size(), 3u);
-  EXPECT_FALSE(MutexHeld(u"MDECK"));
+  // Cancelling the chooser still saves and ends the setup, and starts nothing: no program is
+  // left behind it, running or ended.
+  const auto cancelling = player_run::Start(SetupRun("100 press 起動\n0 wait window 開く\n100 press ｷｬﾝｾﾙ\n"));
+  EXPECT_EQ(player_run::Finish(cancelling).exitCode, 0);
+  EXPECT_EQ(CreatedTitles(cancelling.events), (std::vector<std::string>{kSetupTitle, "開く"}));
+  EXPECT_EQ(run_program::FinishAdopted(std::chrono::seconds(0)), std::nullopt);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Scripted pen and keys reaching the right window in its client coordinates: the window
 // under the pen, the capture, double taps, keys with shift, text, press, caption buttons,
-// bad script lines reported by number, and quit ending the starting thread's message loop.
+// bad script lines reported by number, quit ending the starting thread's message loop, and
+// waits holding the lines after them until what they name happens, or failing the run.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -26,6 +27,9 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 std::vector<Seen> seen;
+// How far a test has gone when each WM_CLOSE comes.
+int stage = 0;
+std::vector<int> closedAt;
 
 bool IsInput(UINT message) {
   return (message >= WM_KEYDOWN && message <= WM_CHAR) || (message >= WM_MOUSEMOVE && message <= WM_LBUTTONDBLCLK) ||
@@ -39,19 +43,33 @@ LRESULT Recorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
                     pen ? static_cast<SHORT>(HIWORD(lParam)) : 0, GetKeyState(VK_SHIFT)});
     if (message == WM_LBUTTONDOWN && GetWindowLongW(window, GWL_ID) == 0) SetCapture(window);
     if (message == WM_LBUTTONUP && GetCapture() == window) ReleaseCapture();
-    if (message == WM_CLOSE) return 0;
+    if (message == WM_CLOSE) {
+      closedAt.push_back(stage);
+      return 0;
+    }
   }
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Handles this thread's messages until `done` holds; false when 10 s pass first.
+template <class Done>
+bool PumpUntil(Done done) {
+  const DWORD begun = GetTickCount();
+  MSG message;
+  do {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    if (done()) return true;
+    Sleep(1);
+  } while (GetTickCount() - begun < 10000);
+  return false;
 }
 
 // Runs a script on the real clock while this thread handles its windows' messages.
 void RunScript(const std::string& text) {
   HANDLE script = ce::StartScript(text, GetTickCount(), "test script");
   ASSERT_NE(script, nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return WaitForSingleObject(script, 0) != WAIT_TIMEOUT; }));
   MSG message;
-  do {
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-  } while (WaitForSingleObject(script, 1) == WAIT_TIMEOUT);
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
   CloseHandle(script);
 }
@@ -68,7 +86,11 @@ class ScriptInput : public testing::Test {
     taps.lpszClassName = u"DoubleTaps";
     ASSERT_NE(RegisterClassW(&taps), 0);
   }
-  void SetUp() override { seen.clear(); }
+  void SetUp() override {
+    seen.clear();
+    closedAt.clear();
+    stage = 0;
+  }
   void TearDown() override {
     for (HWND window : windows_) DestroyWindow(window);
   }
@@ -162,6 +184,51 @@ TEST_F(ScriptInput, PressTapsTheChildWithTheTextOrTheCaptionButtons) {
   EXPECT_EQ(seen[2].wParam, MAKEWPARAM(IDOK, BN_CLICKED));
 }
 
+// Each wait lets its close through only once the test has made its condition hold; a wait
+// that did not hold would let the close come during the pause before that step.
+TEST_F(ScriptInput, WaitsHoldTheLinesAfterThemUntilTheirConditionHolds) {
+  HWND window = Create(u"Plain", u"Starting", WS_POPUP | WS_VISIBLE, 0, 0, 0, 100, 100);
+  SetForegroundWindow(window);
+  setenv("CE_COM2", "null", 1);
+  HANDLE port = CreateFileW(u"COM2:", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(port, INVALID_HANDLE_VALUE);
+  HANDLE script = ce::StartScript(
+      "0 wait window Ready\n0 close\n"
+      "0 wait title Passing by\n0 close\n"  // a title event, though the title changes again
+      "0 wait writes COM2: 2\n0 close\n"
+      "0 wait messagebox Sure?\n0 press OK\n0 wait window Starting\n0 close\n",
+      GetTickCount(), "waits");
+  ASSERT_NE(script, nullptr);
+  const auto pause = [] { PumpUntil([begun = GetTickCount()] { return GetTickCount() - begun >= 300; }); };
+  const auto closes = [](size_t count) { return PumpUntil([count] { return closedAt.size() >= count; }); };
+  const BYTE note[] = {0x90, 0x3C, 0x64};
+  DWORD written = 0;
+
+  pause();
+  stage = 1;
+  SetWindowTextW(window, u"Ready");
+  ASSERT_TRUE(closes(1));
+  pause();
+  stage = 2;
+  SetWindowTextW(window, u"Passing by");
+  SetWindowTextW(window, u"Starting");
+  ASSERT_TRUE(closes(2));
+  pause();
+  stage = 3;
+  WriteFile(port, note, sizeof note, &written, nullptr);
+  pause();
+  stage = 4;
+  WriteFile(port, note, sizeof note, &written, nullptr);
+  ASSERT_TRUE(closes(3));
+  stage = 5;
+  EXPECT_EQ(MessageBoxW(window, u"Sure?", u"Question", MB_OKCANCEL), IDOK) << "pressed once the box was up";
+  ASSERT_TRUE(closes(4));
+  EXPECT_EQ(closedAt, (std::vector<int>{1, 2, 4, 5}));
+  EXPECT_TRUE(PumpUntil([&] { return WaitForSingleObject(script, 0) != WAIT_TIMEOUT; }));
+  CloseHandle(script);
+  CloseHandle(port);
+}
+
 TEST(ScriptLines, BadLinesAreReportedByNumberAndSkipped) {
   testing::internal::CaptureStderr();
   HANDLE script = ce::StartScript(
@@ -172,13 +239,18 @@ TEST(ScriptLines, BadLinesAreReportedByNumberAndSkipped) {
       "20 tap 1\n"
       "30 key Hyper\n"
       "40 close now\n"
-      "50 move 3 4\n",
+      "50 move 3 4\n"
+      "60 wait for Godot\n"
+      "70 wait writes COM5: 1\n"
+      "80 wait writes COM1: 0\n"
+      "90 wait window\n",
       GetTickCount(), "bad.script");
   ASSERT_NE(script, nullptr) << "the good line still runs";
   WaitForSingleObject(script, INFINITE);
   CloseHandle(script);
   const std::string errors = testing::internal::GetCapturedStderr();
-  for (const char* line : {"bad.script:3:", "bad.script:4:", "bad.script:5:", "bad.script:6:", "bad.script:7:"})
+  for (const char* line : {"bad.script:3:", "bad.script:4:", "bad.script:5:", "bad.script:6:", "bad.script:7:",
+                           "bad.script:9:", "bad.script:10:", "bad.script:11:", "bad.script:12:"})
     EXPECT_NE(errors.find(line), std::string::npos) << line << " in:\n" << errors;
   for (const char* line : {"bad.script:1:", "bad.script:2:", "bad.script:8:"})
     EXPECT_EQ(errors.find(line), std::string::npos) << line;
@@ -199,6 +271,21 @@ TEST(ScriptLines, QuitEndsTheStartingThreadsLoopSoTheProgramLeavesThroughItsEnd)
         std::exit(msg.message == WM_QUIT ? static_cast<int>(msg.wParam) : 3);
       },
       testing::ExitedWithCode(0), "exit handlers ran");
+}
+
+TEST(ScriptLines, AWaitThatRunsOutEndsTheProgramWithItsOwnStatus) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ce::UseVirtualClock(0);
+        CloseHandle(ce::StartScript("0 wait window Never shown\n0 quit\n", GetTickCount(), "never"));
+        for (int i = 0; i < 100; ++i) {
+          ce::WaitForVirtualClockWaiters(1);
+          ce::AdvanceVirtualClock(1000);
+        }
+        std::exit(0);
+      },
+      testing::ExitedWithCode(124), "never:1: wait");
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -36,6 +38,32 @@ int Finish(int pid, std::chrono::seconds timeout) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool AdoptGrandchildren() { return prctl(PR_SET_CHILD_SUBREAPER, 1) == 0; }
+
+std::optional<int> FinishAdopted(std::chrono::seconds limit) {
+  int status = 0, error = 0;
+  pid_t ended = 0;
+  const bool finished = WaitUntil(
+      [&] {
+        ended = waitpid(-1, &status, WNOHANG);
+        error = errno;
+        return ended != 0;
+      },
+      limit);
+  if (!finished) return -1;
+  if (ended < 0) return error == ECHILD ? std::nullopt : std::optional<int>(-1);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // between looks
+  }
+  return true;
 }
 
 std::vector<std::string> Lines(const std::string& hostPath) {
