@@ -45,6 +45,8 @@ TEST(FileBrowserFolderTest, ListsFoldersSongsAndListsInOrder) {
   MakeFile("mixed/z.dkq", 4);
   MakeFile("mixed/a.dkq", 5);
   MakeFile("mixed/notes.txt", 6);
+  MakeFile("mixed/.hidden.mid", 7);
+  MakeFile("mixed/.recent.dkq", 8);
 
   const auto entries = file_browser::ListFolder(sandbox::DevicePath("mixed/"));
   const std::vector<std::pair<int, std::u16string>> expected = {
