@@ -21,7 +21,7 @@ root=$work/dest$prefix
 expected=(lib/melodeck/tonecard.so share/melodeck/melodeck-demo.mid share/mime/packages/melodeck.xml)
 for p in "${programs[@]}"; do expected+=("bin/$p" "share/man/man1/$p.1"); done
 for p in "${programs[@]}"; do [ "$p" = cereg ] || expected+=("share/applications/$p.desktop"); done
-for size in 16 32; do
+for size in 16 32 48 64 128 256; do
   for icon in apps/melodeck apps/melodeck-lite apps/queuewright mimetypes/audio-x-dkq; do
     expected+=("share/icons/hicolor/${size}x${size}/$icon.png")
   done
@@ -30,7 +30,7 @@ for f in "${expected[@]}"; do [ -s "$root/$f" ] || fail "not installed: $f"; don
 for p in "${programs[@]}"; do [ -x "$root/bin/$p" ] || fail "not executable: bin/$p"; done
 
 # Icons: PNG files of their folder's size (the width and height in the header).
-for size in 16 32; do
+for size in 16 32 48 64 128 256; do
   for png in "$root/share/icons/hicolor/${size}x${size}"/*/*.png; do
     [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "not a PNG: $png"
     [ "$(od -An -tu1 -j16 -N8 "$png" | tr -s ' ')" = " 0 0 0 $size 0 0 0 $size" ] || fail "not $size pixels: $png"
