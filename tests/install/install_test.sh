@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # install_test.sh BUILD [EXTRA-PROGRAM...]: installs BUILD with a prefix into a temporary
 # DESTDIR; checks the files, the desktop entries (desktop-file-validate), the MIME package
-# (update-mime-database), the manual pages (man -l), --help and --version; then runs the
+# (update-mime-database), the manual pages (man -l, the installed paths), --help and --version; then runs the
 # installed melodeck headless on the installed demo song through the sound card ("TGX1:")
 # with no setting that points into the build tree, ends it with SIGTERM and reads the
 # card's bytes.
@@ -62,6 +62,9 @@ for p in "${programs[@]}"; do
   for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT FILES; do
     grep -qx "$section" <<<"$text" || fail "$p.1 has no $section"
   done
+  # The paths it names are where this installation put the files.
+  grep -q "$prefix/share/melodeck/melodeck-demo.mid" <<<"$text" || fail "$p.1 does not name the installed demo song"
+  if grep -Eq '@|PREFIX|/usr/local' <<<"$text"; then fail "$p.1 names a path that was not installed"; fi
 done
 
 # --help and --version answer on standard output and exit 0 before anything starts.
