@@ -49,6 +49,7 @@ struct EditorState {
   std::u16string currentListFile;  // Save writes here without asking while the flag is set
   bool hasCurrentListFile = false;
   int widestEntry = 0;  // pixels; the list box's horizontal extent only grows
+  bool changed = false;  // the entries differ from the list last opened or saved
 };
 
 constexpr TBBUTTON Button(int image, int command, BYTE state = TBSTATE_ENABLED) {
@@ -104,6 +105,7 @@ void InsertAfterSelection(EditorState& state, const std::u16string& entry) {
   SendMessageW(state.list, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(entry.c_str()));
   GrowExtent(state, entry);
   EnableAppend(state, true);
+  state.changed = true;
 }
 
 // Appends the entries of a list file; false when the reader refused the file.
@@ -158,12 +160,14 @@ void OnNew(EditorState& state) {
     return;
   SendMessageW(state.list, LB_RESETCONTENT, 0, 0);
   ForgetListFile(state);
+  state.changed = false;
 }
 
 void OnOpenList(EditorState& state) {
   const std::u16string path = AskListFile(state);
   if (path.empty()) return;
   SendMessageW(state.list, LB_RESETCONTENT, 0, 0);
+  state.changed = false;
   // A file the reader refuses is not taken as the list file, so Save cannot overwrite it.
   if (AppendListFile(state, path.c_str()))
     TakeListFile(state, path);
@@ -171,31 +175,38 @@ void OnOpenList(EditorState& state) {
     ForgetListFile(state);
 }
 
-void OnSave(EditorState& state) {
+// Save; answers whether the list was written.
+bool Save(EditorState& state) {
   if (EntryCount(state) == 0) {
     MessageBoxW(state.dialog, u"項目がありません", u"保存", MB_OK | MB_ICONEXCLAMATION);
-    return;
+    return false;
   }
   if (state.hasCurrentListFile) {
-    if (WriteListFile(state.currentListFile.c_str(), ListEntries(state)))
+    const bool written = WriteListFile(state.currentListFile.c_str(), ListEntries(state));
+    if (written)
       MessageBoxW(state.dialog, u"リストファイルの保存が完了しました", u"保存完了", MB_OK | MB_ICONINFORMATION);
     else
       MessageBoxW(state.dialog, u"リストの保存に失敗しました", u"エラー", MB_OK | MB_ICONSTOP);
-    return;
+    state.changed &= !written;
+    return written;
   }
   const std::u16string chosen = AskFileName(state, true, kListFilter, 0, 0, u"dkq");
-  if (chosen.empty()) return;
+  if (chosen.empty()) return false;
   const std::u16string path = SavePathFromDialog(chosen);
   if (!WriteListFile(path.c_str(), ListEntries(state))) {
     MessageBoxW(state.dialog, u"リストの保存に失敗しました", path.c_str(), MB_OK | MB_ICONSTOP);
-    return;
+    return false;
   }
   TakeListFile(state, path);
+  state.changed = false;
+  return true;
 }
+
+void OnSave(EditorState& state) { Save(state); }
 
 void OnAppendList(EditorState& state) {
   const std::u16string path = AskListFile(state);
-  if (!path.empty()) AppendListFile(state, path.c_str());
+  if (!path.empty()) state.changed |= AppendListFile(state, path.c_str());
 }
 
 void OnAddFolder(EditorState& state) {
@@ -212,6 +223,19 @@ void OnRemove(EditorState& state) {
   const LRESULT selected = SendMessageW(state.list, LB_GETCURSEL, 0, 0);
   if (selected == LB_ERR) return;
   if (SendMessageW(state.list, LB_DELETESTRING, static_cast<WPARAM>(selected), 0) == 0) EnableAppend(state, false);
+  state.changed = true;
+}
+
+// Closing (the close box, Escape, the desktop's close) with changes that Save could write
+// asks first: Yes saves as Save does and closes once the list is written, No closes, Cancel
+// keeps the editor open. An empty list cannot be saved, so it closes without asking.
+bool MayClose(EditorState& state) {
+  if (!state.changed || EntryCount(state) == 0) return true;
+  switch (MessageBoxW(state.dialog, u"リストが変更されています。保存しますか？", u"終了", MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return Save(state);
+    case IDNO: return true;
+    default: return false;
+  }
 }
 
 void OnInitDialog(EditorState& state, HWND dialog) {
@@ -233,7 +257,7 @@ constexpr Command<EditorState> kCommands[] = {
 void RunEditor(HINSTANCE instance) {
   EditorState state;
   state.instance = instance;
-  RunStateDialog<EditorState, OnInitDialog, kCommands>(instance, kEditorDialog, state);
+  RunStateDialog<EditorState, OnInitDialog, kCommands, MayClose>(instance, kEditorDialog, state);
 }
 
 }  // namespace editor

@@ -80,7 +80,7 @@ std::u16string PathOf(HWND tree, HTREEITEM item) {
 }
 
 // Adds the folders directly in the item's folder under it, in the order the listing gives
-// them, the first time the item is opened; a folder without any loses its button. Only
+// them (by name), leaving out hidden ones, the first time the item is opened; a folder without any loses its button. Only
 // one level is read, so the picker shows at once on any disk and each level as it opens.
 void ListFolder(HWND tree, HTREEITEM item) {
   TVITEMW state{};
@@ -92,7 +92,8 @@ void ListFolder(HWND tree, HTREEITEM item) {
   HANDLE find = FindFirstFileW((PathOf(tree, item) + u"*.*").c_str(), &found);
   if (find != INVALID_HANDLE_VALUE) {
     do {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN))
+        continue;
       found.cFileName[MAX_PATH - 1] = 0;
       any |= InsertFolder(tree, item, found.cFileName, MayOpen(found)) != nullptr;
     } while (FindNextFileW(find, &found));

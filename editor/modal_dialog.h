@@ -1,7 +1,7 @@
 // The editor's modal dialogs run on a state object that lives while they are open: the
 // state is the dialog's creation parameter, kept in DWL_USER. WM_INITDIALOG hands it and
 // the window to `Init`; a WM_COMMAND whose identifier is in `kCommands` runs that command;
-// Cancel ends the dialog with 0.
+// Cancel ends the dialog with 0 unless `MayClose` is given and answers false.
 #pragma once
 #include <ce/dialogs.h>
 #include <ce/windows.h>
@@ -14,7 +14,7 @@ struct Command {
   void (*run)(State&);
 };
 
-template <class State, void (*Init)(State&, HWND), const auto& kCommands>
+template <class State, void (*Init)(State&, HWND), const auto& kCommands, bool (*MayClose)(State&) = nullptr>
 INT_PTR StateDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrW(dialog, DWL_USER, lParam);
@@ -25,6 +25,9 @@ INT_PTR StateDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
   if (message != WM_COMMAND || !state) return FALSE;
   const WORD id = LOWORD(wParam);
   if (id == IDCANCEL) {
+    if constexpr (MayClose != nullptr) {
+      if (!MayClose(*state)) return TRUE;
+    }
     EndDialog(dialog, 0);
     return TRUE;
   }
@@ -38,9 +41,10 @@ INT_PTR StateDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 // Runs dialog `resource` modally with no owner on `state`; answers what EndDialog was given.
-template <class State, void (*Init)(State&, HWND), const auto& kCommands>
+template <class State, void (*Init)(State&, HWND), const auto& kCommands, bool (*MayClose)(State&) = nullptr>
 INT_PTR RunStateDialog(HINSTANCE instance, int resource, State& state) {
-  return DialogBoxParamW(instance, MAKEINTRESOURCEW(resource), nullptr, StateDialogProc<State, Init, kCommands>,
+  return DialogBoxParamW(instance, MAKEINTRESOURCEW(resource), nullptr,
+                         StateDialogProc<State, Init, kCommands, MayClose>,
                          reinterpret_cast<LPARAM>(&state));
 }
 

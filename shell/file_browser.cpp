@@ -18,6 +18,7 @@ using file_browser::kPathChars;
 
 // Item texts are read with room for 255 characters.
 constexpr int kNameChars = 256;
+constexpr int kSizeColumnWidth = 50;  // pixels, widened when a size needs more
 
 DialogTable& FileBrowserTable() {
   static DialogTable table;
@@ -79,7 +80,7 @@ INT_PTR FileBrowserDialog::OnInitDialog() {
   list_.window = GetDlgItem(window, kList);
   list_.SetImageList(kIcons, 4, true);
   list_.InsertColumn(u"名前", 150, 0);
-  list_.InsertColumn(u"ｻｲｽﾞ", 50, 1);
+  list_.InsertColumn(u"ｻｲｽﾞ", kSizeColumnWidth, 1);
   SetDlgItemTextW(window, kFolderBox, folder_.c_str());
   SetDlgItemTextW(window, kTitleLabel, title != nullptr ? title : u"");
   SendDlgItemMessageW(window, kTitleLabel, WM_SETFONT, reinterpret_cast<WPARAM>(labelFont_), TRUE);
@@ -99,6 +100,8 @@ void FileBrowserDialog::RefreshList() {
     if (index >= 0 && entries[i].kind != file_browser::kFolder)
       list_.SetSubItemText(index, 1, Utf16Decimal(entries[i].size).c_str());
   }
+  // The size column widens to show the longest size whole.
+  list_.FitColumn(1, kSizeColumnWidth);
   SetDlgItemTextW(window, kFolderBox, folder_.c_str());
   SetDlgItemTextW(window, kNameBox, u"");
 }

@@ -27,15 +27,16 @@ void Pass(std::u16string_view folder, std::u16string_view pattern, int kind, Acc
 }
 
 bool IsFolder(const WIN32_FIND_DATAW& found) { return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+bool IsHidden(const WIN32_FIND_DATAW& found) { return (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0; }
 
 }  // namespace
 
 std::vector<Entry> ListFolder(std::u16string_view folder) {
   std::vector<Entry> entries;
   Pass(
-      folder, u"*.*", kFolder, [](const WIN32_FIND_DATAW& f) { return IsFolder(f) && f.cFileName[0] != u'.'; },
+      folder, u"*.*", kFolder, [](const WIN32_FIND_DATAW& f) { return IsFolder(f) && !IsHidden(f); },
       entries);
-  const auto isFile = [](const WIN32_FIND_DATAW& f) { return !IsFolder(f); };
+  const auto isFile = [](const WIN32_FIND_DATAW& f) { return !IsFolder(f) && !IsHidden(f); };
   Pass(folder, u"*.mid", kSong, isFile, entries);
   Pass(folder, u"*.dkq", kList, isFile, entries);
   std::sort(entries.begin(), entries.end(), ComesBefore);

@@ -46,6 +46,12 @@ void ListViewControl::InsertColumn(LPCWSTR text, int width, int index) {
   SendMessageW(window, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
 }
 
+void ListViewControl::FitColumn(int index, int least) {
+  SendMessageW(window, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(index), MAKELPARAM(static_cast<WORD>(LVSCW_AUTOSIZE), 0));
+  if (SendMessageW(window, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(index), 0) < least)
+    SendMessageW(window, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(index), MAKELPARAM(static_cast<WORD>(least), 0));
+}
+
 int ListViewControl::InsertItem(int index, LPCWSTR name, int kind, LPARAM param) {
   std::u16string text(name);
   LVITEMW item{};

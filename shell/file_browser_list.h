@@ -20,6 +20,8 @@ class ListViewControl : public WindowObject {
   void ReleaseImageList();
 
   void InsertColumn(LPCWSTR text, int width, int index);
+  // Makes the column wide enough for its widest text, and at least `least` pixels wide.
+  void FitColumn(int index, int least);
   // Inserts a row at `index` with `name`, `param` and image `kind`. Answers the row's
   // index, or -1.
   int InsertItem(int index, LPCWSTR name, int kind, LPARAM param);

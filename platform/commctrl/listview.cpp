@@ -214,11 +214,14 @@ std::optional<LRESULT> ListView::HandleOwn(UINT message, WPARAM wParam, LPARAM l
       return TRUE;
     case LVM_GETCOLUMNWIDTH:
       return index >= 0 && static_cast<size_t>(index) < columns_.size() ? columns_[static_cast<size_t>(index)].width : 0;
-    case LVM_SETCOLUMNWIDTH:
+    case LVM_SETCOLUMNWIDTH: {
       if (index < 0 || static_cast<size_t>(index) >= columns_.size()) return FALSE;
-      columns_[static_cast<size_t>(index)].width = std::max(0, static_cast<int>(static_cast<SHORT>(LOWORD(lParam))));
+      int width = static_cast<SHORT>(LOWORD(lParam));
+      if (width == LVSCW_AUTOSIZE) width = FittingWidth(static_cast<size_t>(index));
+      columns_[static_cast<size_t>(index)].width = std::max(0, width);
       Redraw();
       return TRUE;
+    }
     case LVM_SETIMAGELIST: {
       if (wParam > LVSIL_STATE) return 0;
       HIMAGELIST previous = images_[wParam];

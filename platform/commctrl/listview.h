@@ -59,6 +59,9 @@ class ListView : public View {
   void Pick(int index);
 
   // Geometry and drawing (listview_draw.cpp).
+  // The width that shows the column's widest text whole, with the cell's margins and, in
+  // the first column, the picture.
+  int FittingWidth(size_t column);
   int RowPixels();     // the height of a row: a line of text or a small picture
   int HeaderHeight();
   int ContentWidth() const;

@@ -30,6 +30,19 @@ int ListView::RowPixels() {
   return std::max(lineHeight_, cy) + kPad;
 }
 
+int ListView::FittingWidth(size_t column) {
+  const Column& shown = columns_[column];
+  const size_t sub = static_cast<size_t>(shown.subItem);
+  int widest = TextWidth(shown.text);
+  for (const Item& item : items_)
+    if (sub < item.texts.size()) widest = std::max(widest, TextWidth(item.texts[sub]));
+  // As DrawRow lays the cells out: sub-items inset 2 pads on the left and 1 on the right, the
+  // first column's text after its picture and a pad either side of the label.
+  if (column > 0) return widest + 3 * kPad;
+  const RowParts parts = Parts();
+  return parts.labelLeft - parts.left + widest + 2 * kPad;
+}
+
 int ListView::HeaderHeight() {
   if (Style() & LVS_NOCOLUMNHEADER) return 0;
   if (lineHeight_ == 0) lineHeight_ = LineHeight();

@@ -182,6 +182,10 @@ LRESULT View::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       Measure();
       KeyDown(static_cast<UINT>(wParam));
       return 0;
+    case WM_MOUSEWHEEL:
+      Measure();
+      ScrollToRow(TopRow() + controls::WheelRows(wParam));
+      return 0;
     default:
       break;
   }

@@ -21,6 +21,11 @@ void RegisterControlClass(LPCWSTR name, WNDPROC procedure) {
   RegisterClassW(&info);
 }
 
+int WheelRows(WPARAM wParam) {
+  constexpr int kRowsPerNotch = 3;
+  return -GET_WHEEL_DELTA_WPARAM(wParam) * kRowsPerNotch / WHEEL_DELTA;
+}
+
 DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)); }
 
 bool IsEnabledControl(HWND window) { return !(StyleOf(window) & WS_DISABLED); }

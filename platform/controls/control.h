@@ -56,6 +56,9 @@ LRESULT ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 // Registers a control class: its procedure, room for the state and double taps.
 void RegisterControlClass(LPCWSTR name, WNDPROC procedure);
 
+// The rows a WM_MOUSEWHEEL scrolls by: three a notch, down for a turn towards the user.
+int WheelRows(WPARAM wParam);
+
 DWORD StyleOf(HWND window);
 bool IsEnabledControl(HWND window);  // its own WS_DISABLED only
 // Sends WM_COMMAND (MAKEWPARAM(id, code), the control) to the control's parent.

@@ -263,6 +263,10 @@ LRESULT HandleMessage(HWND window, ListBox& state, UINT message, WPARAM wParam, 
     case WM_LBUTTONUP:
       PenUp(state);
       return 0;
+    case WM_MOUSEWHEEL:
+      LayOut(window, state);
+      if (state.vertical.SetPosition(state.vertical.Position() + WheelRows(wParam))) Redraw(window);
+      return 0;
     case WM_CAPTURECHANGED:
       state.drag = ListBox::Drag::kNone;
       // A drop-down that loses the pen to another window closes.

@@ -15,6 +15,10 @@ struct Dialog {
   HFONT font = nullptr;  // shared by every dialog with the same font; never deleted
   SIZE units{4, 8};      // average character width and height of the font, in pixels
   HWND focus = nullptr;  // the control that had the focus last, given back when the dialog gets it
+  // The default push button the dialog was made with, once the keyboard has moved the
+  // default border (which follows a focused push button) for the first time.
+  bool ownDefaultKnown = false;
+  HWND ownDefault = nullptr;
   // Guarded by the table's lock, as EndDialog may come from any thread.
   bool modal = false;
   bool ended = false;

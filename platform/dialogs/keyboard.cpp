@@ -60,23 +60,6 @@ LRESULT DialogCode(HWND control, const MSG* msg) {
   return SendMessageW(control, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg));
 }
 
-void TabTo(HWND control) {
-  if (!control) return;
-  SetFocus(control);
-  // An edit reached by the keyboard has its whole text selected, ready to be typed over.
-  if (DialogCode(control, nullptr) & DLGC_HASSETSEL) SendMessageW(control, EM_SETSEL, 0, -1);
-}
-
-void ArrowTo(HWND control) {
-  if (!control) return;
-  SetFocus(control);
-  // Moving onto an automatic radio button chooses it.
-  const bool radio = (DialogCode(control, nullptr) & DLGC_RADIOBUTTON) != 0;
-  if (radio && (StyleOf(control) & BS_TYPEMASK) == BS_AUTORADIOBUTTON &&
-      SendMessageW(control, BM_GETCHECK, 0, 0) != BST_CHECKED)
-    SendMessageW(control, BM_CLICK, 0, 0);
-}
-
 // The first usable control inside `parent` that says it is the default push button.
 HWND FindDefaultButton(HWND parent) {
   for (HWND child : messages::ChildWindows(parent)) {
@@ -85,6 +68,42 @@ HWND FindDefaultButton(HWND parent) {
     if (HWND inside = FindDefaultButton(child)) return inside;
   }
   return nullptr;
+}
+
+// The default push button's border follows the focus: a focused push button is the
+// default, and when the focus moves to any other control the dialog's own default is again.
+void FollowFocus(HWND dialog, HWND focus) {
+  const auto state = Find(dialog);
+  if (!state) return;
+  const HWND current = FindDefaultButton(dialog);
+  if (!state->ownDefaultKnown) {
+    state->ownDefault = current;
+    state->ownDefaultKnown = true;
+  }
+  const bool push = (DialogCode(focus, nullptr) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+  const HWND wanted = push ? focus : state->ownDefault;
+  if (wanted == current) return;
+  if (current) SendMessageW(current, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+  if (wanted && IsWindow(wanted)) SendMessageW(wanted, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+}
+
+void TabTo(HWND dialog, HWND control) {
+  if (!control) return;
+  SetFocus(control);
+  FollowFocus(dialog, control);
+  // An edit reached by the keyboard has its whole text selected, ready to be typed over.
+  if (DialogCode(control, nullptr) & DLGC_HASSETSEL) SendMessageW(control, EM_SETSEL, 0, -1);
+}
+
+void ArrowTo(HWND dialog, HWND control) {
+  if (!control) return;
+  SetFocus(control);
+  FollowFocus(dialog, control);
+  // Moving onto an automatic radio button chooses it.
+  const bool radio = (DialogCode(control, nullptr) & DLGC_RADIOBUTTON) != 0;
+  if (radio && (StyleOf(control) & BS_TYPEMASK) == BS_AUTORADIOBUTTON &&
+      SendMessageW(control, BM_GETCHECK, 0, 0) != BST_CHECKED)
+    SendMessageW(control, BM_CLICK, 0, 0);
 }
 
 // Sends the command of a button; a control of that id that is disabled does nothing.
@@ -111,11 +130,11 @@ bool DialogKey(HWND dialog, const MSG& msg) {
   if (code & DLGC_WANTALLKEYS) return false;
   const WPARAM key = msg.wParam;
   if (key == VK_TAB && !(code & DLGC_WANTTAB)) {
-    TabTo(GetNextDlgTabItem(dialog, msg.hwnd, (GetKeyState(VK_SHIFT) & 0x8000) != 0));
+    TabTo(dialog, GetNextDlgTabItem(dialog, msg.hwnd, (GetKeyState(VK_SHIFT) & 0x8000) != 0));
     return true;
   }
   if (IsArrow(key) && !(code & DLGC_WANTARROWS)) {
-    if (msg.hwnd != dialog) ArrowTo(GetNextDlgGroupItem(dialog, msg.hwnd, key == VK_LEFT || key == VK_UP));
+    if (msg.hwnd != dialog) ArrowTo(dialog, GetNextDlgGroupItem(dialog, msg.hwnd, key == VK_LEFT || key == VK_UP));
     return true;
   }
   if (key == VK_RETURN) {

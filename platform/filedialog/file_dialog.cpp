@@ -10,6 +10,7 @@
 #include "ce/controls.h"
 #include "ce/dialogs.h"
 #include "ce/files.h"
+#include "ce/text.h"
 #include "ce/windows.h"
 #include "filedialog/names.h"
 
@@ -140,6 +141,11 @@ void Accept(HWND dialog, Session& session) {
       if (entry.folder) Enter(dialog, session, Resolve(session.folder, entry.name));
     }
     return;
+  }
+  // A host path ("/home/me/music/a.mid") names its file by the device path that stands for
+  // it; one outside the root folder is read as a device path with "/" separators.
+  if (name.front() == u'/') {
+    if (std::u16string device = DevicePathFromHostPath(Utf8FromUtf16(name)); !device.empty()) name = std::move(device);
   }
   std::u16string path = Resolve(session.folder, name);
   if (path == u"\\" || IsFolder(path)) {

@@ -9,6 +9,8 @@ namespace {
 constexpr size_t kMostFilterChars = 4096;
 constexpr size_t kMostFilters = 64;
 
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
 std::u16string_view Trim(std::u16string_view text) {
@@ -79,8 +81,8 @@ std::u16string Resolve(std::u16string_view folder, std::u16string_view typed) {
   std::vector<std::u16string_view> names;
   auto walk = [&names](std::u16string_view path) {
     for (size_t start = 0; start <= path.size();) {
-      size_t end = path.find(u'\\', start);
-      if (end == std::u16string_view::npos) end = path.size();
+      size_t end = start;
+      while (end < path.size() && !IsSeparator(path[end])) ++end;
       const std::u16string_view name = path.substr(start, end - start);
       if (name == u"..") {
         if (!names.empty()) names.pop_back();
@@ -90,7 +92,7 @@ std::u16string Resolve(std::u16string_view folder, std::u16string_view typed) {
       start = end + 1;
     }
   };
-  if (typed.empty() || typed.front() != u'\\') walk(folder);
+  if (typed.empty() || !IsSeparator(typed.front())) walk(folder);
   walk(typed);
   std::u16string path;
   for (std::u16string_view name : names) path.append(u"\\").append(name);

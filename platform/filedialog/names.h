@@ -23,9 +23,10 @@ std::vector<Filter> ParseFilters(LPCWSTR filter);
 bool Matches(std::u16string_view pattern, std::u16string_view name);
 bool MatchesAny(const Filter& filter, std::u16string_view name);
 
-// The absolute device path that `typed` names seen from `folder` (itself absolute): "\"
-// starts at the root, "." and ".." are resolved (never above the root), repeated "\" collapse.
-// A result ending in "\" is not produced except for the root itself.
+// The absolute device path that `typed` names seen from `folder` (itself absolute): "\" and
+// "/" both separate names, a leading one starts at the root, "." and ".." are resolved (never
+// above the root), repeated separators collapse. The result holds only "\" and does not end
+// in one except for the root itself.
 std::u16string Resolve(std::u16string_view folder, std::u16string_view typed);
 // The folder part of an absolute path ("\" for a name in the root).
 std::u16string FolderOf(std::u16string_view path);

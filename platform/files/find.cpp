@@ -1,6 +1,8 @@
 // Folder search. The pattern's last component may hold "*" and "?" and matches names
-// without regard to case, as on the device; "*.*" matches every name. Entries come in
-// the host's readdir order. Names the device cannot hold (not valid UTF-8, holding a
+// without regard to case, as on the device; "*.*" matches every name. Entries come sorted
+// by name without regard to case, read once when the search starts, so a listing does not
+// follow the host's directory order. A name starting with "." carries FILE_ATTRIBUTE_HIDDEN,
+// the host's mark of a hidden file. Names the device cannot hold (not valid UTF-8, holding a
 // backslash, or MAX_PATH characters or longer) are skipped, as are entries whose status
 // cannot be read, such as broken links. An entry reached through a symbolic link carries
 // FILE_ATTRIBUTE_REPARSE_POINT, and a folder of the host's virtual file systems (its /proc,
@@ -13,9 +15,11 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "ce/files.h"
 #include "files/attributes.h"
@@ -69,10 +73,20 @@ bool IsVirtualFolder(const std::string& hostPath, const struct stat& info, dev_t
 
 class Search : public ce::kernel::Object {
  public:
-  Search(DIR* folder, std::string hostFolder, std::u16string pattern)
-      : folder_(folder), hostFolder_(hostFolder == "/" ? "" : std::move(hostFolder)), pattern_(std::move(pattern)) {
+  Search(DIR* folder, std::string hostFolder, const std::u16string& pattern)
+      : folder_(folder), hostFolder_(hostFolder == "/" ? "" : std::move(hostFolder)) {
     struct stat info;
     if (fstat(dirfd(folder_), &info) == 0) device_ = info.st_dev;
+    while (const dirent* entry = readdir(folder_)) {
+      if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
+      auto name = ce::text::StrictUtf16FromUtf8(entry->d_name);
+      if (!name || name->size() >= MAX_PATH || name->find(u'\\') != std::u16string::npos) continue;
+      std::u16string folded = ce::text::FoldCase(*name);
+      if (Matches(pattern, folded)) entries_.push_back({std::move(folded), std::move(*name), entry->d_name});
+    }
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+      return a.folded != b.folded ? a.folded < b.folded : a.name < b.name;
+    });
   }
   ~Search() override { closedir(folder_); }
   Search(const Search&) = delete;
@@ -81,19 +95,18 @@ class Search : public ce::kernel::Object {
   // Fills `data` with the next matching entry; false when there is none left.
   bool Next(WIN32_FIND_DATAW& data) {
     std::lock_guard lock(mutex_);
-    while (const dirent* entry = readdir(folder_)) {
-      if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
-      auto name = ce::text::StrictUtf16FromUtf8(entry->d_name);
-      if (!name || name->size() >= MAX_PATH || name->find(u'\\') != std::u16string::npos) continue;
-      if (!Matches(pattern_, ce::text::FoldCase(*name))) continue;
+    while (next_ < entries_.size()) {
+      const Entry& entry = entries_[next_++];
+      const char* hostName = entry.hostName.c_str();
       struct stat info, link;
-      if (fstatat(dirfd(folder_), entry->d_name, &info, 0) != 0) continue;
+      if (fstatat(dirfd(folder_), hostName, &info, 0) != 0) continue;
       data = {};
       DWORD marks = 0;
-      if (fstatat(dirfd(folder_), entry->d_name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
+      if (fstatat(dirfd(folder_), hostName, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
         marks |= FILE_ATTRIBUTE_REPARSE_POINT;
-      if (S_ISDIR(info.st_mode) && IsVirtualFolder(hostFolder_ + "/" + entry->d_name, info, device_))
+      if (S_ISDIR(info.st_mode) && IsVirtualFolder(hostFolder_ + "/" + entry.hostName, info, device_))
         marks |= FILE_ATTRIBUTE_SYSTEM;
+      if (hostName[0] == '.') marks |= FILE_ATTRIBUTE_HIDDEN;
       // FILE_ATTRIBUTE_NORMAL stands only alone.
       data.dwFileAttributes = ce::files::AttributesFromStat(info);
       if (marks) data.dwFileAttributes = (data.dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL) | marks;
@@ -103,18 +116,25 @@ class Search : public ce::kernel::Object {
       const uint64_t size = S_ISDIR(info.st_mode) ? 0 : static_cast<uint64_t>(info.st_size);
       data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
       data.nFileSizeLow = static_cast<DWORD>(size);
-      std::memcpy(data.cFileName, name->c_str(), (name->size() + 1) * sizeof(WCHAR));
+      std::memcpy(data.cFileName, entry.name.c_str(), (entry.name.size() + 1) * sizeof(WCHAR));
       return true;
     }
     return false;
   }
 
  private:
+  struct Entry {
+    std::u16string folded;  // the sort key
+    std::u16string name;
+    std::string hostName;
+  };
+
   std::mutex mutex_;
   DIR* folder_;
   std::string hostFolder_;  // without a final "/"; empty for the host's root
   dev_t device_ = 0;
-  std::u16string pattern_;  // folded
+  std::vector<Entry> entries_;
+  size_t next_ = 0;
 };
 
 }  // namespace
@@ -140,7 +160,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
     SetLastError(folder.empty() || errno == ENOENT ? ERROR_PATH_NOT_FOUND : ce::files::ErrorFromErrno(errno));
     return INVALID_HANDLE_VALUE;
   }
-  auto search = std::make_shared<Search>(listing, folder, std::move(namePattern));
+  auto search = std::make_shared<Search>(listing, folder, namePattern);
   if (!search->Next(*data)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;

@@ -88,10 +88,22 @@ Line Part(const Line& whole, size_t start, size_t end) {
   return part;
 }
 
-// Japanese text breaks between any two characters, Latin text after spaces.
+// Japanese text breaks between any two characters, Latin text after spaces; as Japanese
+// typesetting has it, no line starts with closing punctuation, a small kana or the long
+// vowel mark, and none ends with an opening bracket.
 bool IsWide(char16_t c) { return c >= 0x2E80 && !IsLowSurrogate(c); }
+bool StartsNoLine(char16_t c) {
+  constexpr std::u16string_view kClosing =
+      u"、。，．・：；？！ー」』）］｝〕〉》】〙〗’”ゝゞヽヾぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ"
+      u"｡｣､･ｰｧｨｩｪｫｯｬｭｮ),.:;?!]}";
+  return kClosing.find(c) != std::u16string_view::npos;
+}
+bool EndsNoLine(char16_t c) {
+  constexpr std::u16string_view kOpening = u"「『（［｛〔〈《【〘〖‘“｢([{";
+  return kOpening.find(c) != std::u16string_view::npos;
+}
 bool CanBreakBefore(std::u16string_view text, size_t i) {
-  if (IsLowSurrogate(text[i])) return false;
+  if (IsLowSurrogate(text[i]) || StartsNoLine(text[i]) || EndsNoLine(text[i - 1])) return false;
   return text[i - 1] == u' ' || IsWide(text[i]) || IsWide(text[i - 1]);
 }
 

@@ -1,6 +1,10 @@
 // The layer's own frame and caption bar: a one-pixel frame, and for WS_CAPTION a dark bar
 // with the title in white, a close box at the right and, for WS_EX_CAPTIONOKBTN, an OK
-// button left of it. Input on them is handled by the layer (input.cpp).
+// button left of it. A title too long for the bar ends in "…" before the buttons. Input on
+// them is handled by the layer (input.cpp).
+#include <algorithm>
+#include <string>
+
 #include "gdi/gdi.h"
 #include "messages/window.h"
 
@@ -70,11 +74,27 @@ void DrawCross(HDC dc, const RECT& box) {
   }
 }
 
+// The text as much of it fits `width` in the DC's font: a text too long is cut and ends in "…".
+std::u16string Fitted(HDC dc, std::u16string_view text, LONG width) {
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+  if (size.cx <= width) return std::u16string(text);
+  constexpr char16_t kEllipsis[] = u"…";
+  SIZE dots{};
+  GetTextExtentPoint32W(dc, kEllipsis, 1, &dots);
+  int fit = 0;
+  GetTextExtentExPointW(dc, text.data(), static_cast<int>(text.size()), std::max(0, static_cast<int>(width - dots.cx)),
+                        &fit, nullptr, &size);
+  if (fit > 0 && text[fit - 1] >= 0xD800 && text[fit - 1] <= 0xDBFF) --fit;
+  return std::u16string(text.substr(0, static_cast<size_t>(std::max(fit, 0)))) + kEllipsis;
+}
+
 void DrawText(HDC dc, HFONT font, std::u16string_view text, RECT r, COLORREF colour, UINT format) {
   HGDIOBJ old = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, colour);
-  DrawTextW(dc, text.data(), static_cast<int>(text.size()), &r, format | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  const std::u16string shown = Fitted(dc, text, r.right - r.left);
+  DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &r, format | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   SelectObject(dc, old);
 }
 

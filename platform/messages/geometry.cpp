@@ -84,7 +84,10 @@ std::vector<ScreenWindow> VisibleTopLevelWindows() {
   std::lock_guard lock(WindowLock());
   for (const auto& window : TopLevelWindows()) {
     if (!(window->style & WS_VISIBLE) || !window->surface || gdi::IsEmpty(window->rect)) continue;
-    shown.push_back({window->handle, window->rect, window->surface, (window->exStyle & WS_EX_TOPMOST) != 0});
+    const bool owned = window->parent != nullptr;
+    shown.push_back({window->handle, window->rect, window->surface, (window->exStyle & WS_EX_TOPMOST) != 0,
+                     window->parent, owned && (window->style & WS_CAPTION) != WS_CAPTION,
+                     window->icons[1] ? window->icons[1] : window->icons[0], window->instance});
   }
   return shown;
 }

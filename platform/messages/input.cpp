@@ -179,6 +179,14 @@ void PenUp(POINT screen) {
   if (HWND target = PenTarget(screen)) PostInput(target, WM_LBUTTONUP, 0, PointParam(ToClient(target, screen)));
 }
 
+void WheelInput(POINT screen, int delta) {
+  std::lock_guard input(InputLock());
+  if (HWND target = PenTarget(screen)) {
+    const WPARAM keys = Pen().down ? MK_LBUTTON : 0;
+    PostInput(target, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<WORD>(static_cast<SHORT>(delta))), PointParam(screen));
+  }
+}
+
 void KeyInput(UINT virtualKey, bool down, char16_t character) {
   std::lock_guard input(InputLock());
   HWND target = KeyTarget();

@@ -92,6 +92,10 @@ struct ScreenWindow {
   RECT rect;  // screen coordinates
   std::shared_ptr<gdi::Surface> surface;
   bool topmost;
+  HWND owner;       // null for a window of its own (an application window)
+  bool popup;       // owned and without a caption: a drop-down, placed exactly, never framed
+  HICON icon;       // its own (WM_SETICON), large before small; null when it has none
+  HINSTANCE instance;
 };
 std::vector<ScreenWindow> VisibleTopLevelWindows();
 
@@ -138,6 +142,9 @@ void ForgetInputState(HWND window);
 void PenDown(POINT screen);
 void PenMove(POINT screen);
 void PenUp(POINT screen);
+// The wheel turned by `delta` (WHEEL_DELTA a notch, positive away from the user): a
+// WM_MOUSEWHEEL to the capture, else to the window under the pointer.
+void WheelInput(POINT screen, int delta);
 // A key going down or up; `character`, when not 0, follows the key going down as WM_CHAR.
 void KeyInput(UINT virtualKey, bool down, char16_t character);
 void CharInput(char16_t character);

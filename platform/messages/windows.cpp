@@ -180,6 +180,8 @@ void SetText(Window& window, std::u16string text) {
   }
   if (logged) LogEventFields({u"title", HandleText(window.handle), text});
   if (changed) DrawNonClient(window);
+  // The desktop shows a top-level window's caption too.
+  if (changed && !window.IsChildWindow()) screen::Current().WindowsChanged();
 }
 
 int CopyText(Window& window, LPWSTR buffer, int maxChars) {

@@ -16,29 +16,37 @@ constexpr int kMaxIconSide = 1024;
 
 class Icon : public kernel::Object {
  public:
-  Icon(std::shared_ptr<gdi::Surface> c, std::shared_ptr<gdi::Surface> m) : colour(std::move(c)), mask(std::move(m)) {}
+  Icon(std::shared_ptr<gdi::Surface> c, std::shared_ptr<gdi::Surface> m, WORD g = 0)
+      : colour(std::move(c)), mask(std::move(m)), group(g) {}
   const std::shared_ptr<gdi::Surface> colour;  // never drawn on, so shared freely
   const std::shared_ptr<gdi::Surface> mask;
+  const WORD group;  // the icon group it was loaded from; 0 when none
 };
 
 std::shared_ptr<Icon> FindIcon(HICON icon) {
   return kernel::LookupAs<Icon>(static_cast<HANDLE>(static_cast<void*>(icon)));
 }
 
-// The number of the group's image closest in size to width × height (more colours win a tie).
-std::optional<WORD> ChooseImage(std::span<const BYTE> group, int width, int height) {
-  if (group.size() < sizeof(GRPICONDIR)) return std::nullopt;
+// The entries of an icon group directory; empty when it is damaged.
+std::vector<GRPICONDIRENTRY> GroupEntries(std::span<const BYTE> group) {
+  if (group.size() < sizeof(GRPICONDIR)) return {};
   GRPICONDIR directory;
   std::memcpy(&directory, group.data(), sizeof directory);
-  if (directory.idReserved != 0 || directory.idType != 1 || directory.idCount == 0 ||
+  if (directory.idReserved != 0 || directory.idType != 1 ||
       sizeof(GRPICONDIR) + directory.idCount * sizeof(GRPICONDIRENTRY) > group.size())
-    return std::nullopt;
+    return {};
+  std::vector<GRPICONDIRENTRY> entries(directory.idCount);
+  if (!entries.empty())
+    std::memcpy(entries.data(), group.data() + sizeof(GRPICONDIR), entries.size() * sizeof(GRPICONDIRENTRY));
+  return entries;
+}
+
+// The number of the group's image closest in size to width × height (more colours win a tie).
+std::optional<WORD> ChooseImage(std::span<const BYTE> group, int width, int height) {
   std::optional<WORD> best;
   long bestDistance = 0;
   WORD bestBits = 0;
-  for (WORD i = 0; i < directory.idCount; ++i) {
-    GRPICONDIRENTRY entry;
-    std::memcpy(&entry, group.data() + sizeof(GRPICONDIR) + i * sizeof(GRPICONDIRENTRY), sizeof entry);
+  for (const GRPICONDIRENTRY& entry : GroupEntries(group)) {
     const long distance = std::labs((entry.bWidth ? entry.bWidth : 256) - width) +
                           std::labs((entry.bHeight ? entry.bHeight : 256) - height);
     if (!best || distance < bestDistance || (distance == bestDistance && entry.wBitCount > bestBits)) {
@@ -84,7 +92,29 @@ HICON LoadIconResource(HINSTANCE instance, LPCWSTR name, int width, int height) 
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  return reinterpret_cast<HICON>(kernel::Insert(std::make_shared<Icon>(std::move(colour), std::move(mask))));
+  const WORD number = IS_INTRESOURCE(name) ? static_cast<WORD>(reinterpret_cast<uintptr_t>(name)) : 0;
+  return reinterpret_cast<HICON>(kernel::Insert(std::make_shared<Icon>(std::move(colour), std::move(mask), number)));
+}
+
+std::vector<HostIconImage> HostIconImages(HICON icon) {
+  const auto found = FindIcon(icon);
+  std::optional<WORD> number;
+  if (found && found->group) number = found->group;
+  if (!number) number = LowestNumber(RT_GROUP_ICON);
+  const auto group = number ? FindData(nullptr, MAKEINTRESOURCEW(*number), RT_GROUP_ICON) : std::nullopt;
+  std::vector<HostIconImage> images;
+  if (!group) return images;
+  for (const GRPICONDIRENTRY& entry : GroupEntries(*group)) {
+    const auto data = FindData(nullptr, MAKEINTRESOURCEW(entry.nId), RT_ICON);
+    DibImage image;
+    if (!data || !DecodeDib(data->data(), data->size(), true, &image)) continue;
+    HostIconImage made{image.width, image.height, {}};
+    made.argb.reserve(image.colour.size());
+    for (size_t i = 0; i < image.colour.size(); ++i)
+      made.argb.push_back(i < image.mask.size() && image.mask[i] ? 0u : 0xFF000000u | image.colour[i]);
+    images.push_back(std::move(made));
+  }
+  return images;
 }
 
 }  // namespace ce::resources

@@ -71,6 +71,17 @@ std::optional<size_t> Find(HMODULE module, LPCWSTR name, LPCWSTR type, DWORD* er
 
 }  // namespace
 
+std::optional<WORD> LowestNumber(LPCWSTR type) {
+  if (!IS_INTRESOURCE(type) || type == nullptr) return std::nullopt;
+  const WORD wanted = static_cast<WORD>(reinterpret_cast<uintptr_t>(type));
+  Table& table = Resources();
+  std::lock_guard guard(table.lock);
+  std::optional<WORD> lowest;
+  for (const ResourceEntry& entry : table.entries)
+    if (entry.type == wanted && (!lowest || entry.id < *lowest)) lowest = entry.id;
+  return lowest;
+}
+
 std::optional<std::span<const BYTE>> FindData(HMODULE module, LPCWSTR name, LPCWSTR type) {
   const HRSRC found = FindResourceW(module, name, type);
   if (!found) return std::nullopt;

@@ -1,8 +1,14 @@
 // The SDL screen. One thread of its own owns SDL: it opens the display when the first
 // top-level window is shown (or the screen size is asked for), keeps one borderless host
-// window per visible top-level window in step with it, turns host input into pen and key
-// input, and at most once a frame copies the changed part of each window's pixels to its
-// host window, scaled by a whole factor.
+// window per visible top-level window in step with it, turns host input into pen, wheel and
+// key input, and at most once a frame copies the changed part of each window's pixels to
+// its host window, scaled by a whole factor.
+//
+// To the desktop a window of its own is an application window with the program's icon and
+// title; an owned window with a caption (a dialog, a message box) stays above its owner;
+// an owned window without one (a drop-down) is placed exactly and never framed. Pen places
+// are read against where the display server put each host window, which a window manager
+// may have shifted from where it was asked to go.
 #include <SDL.h>
 
 #include <algorithm>
@@ -11,6 +17,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,7 +25,13 @@
 #include "core/environment.h"
 #include "gdi/gdi.h"
 #include "messages/window.h"
+#include "resources/icons.h"
 #include "screen/screen.h"
+
+// Last: Xlib's names (None, Status, Bool ...) are macros.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace ce::screen {
 namespace {
@@ -78,9 +91,51 @@ struct Host {
   SDL_Surface* staging = nullptr;  // the window's pixels, unscaled, in the host's format
   std::shared_ptr<gdi::Surface> surface;
   RECT rect{};
+  SDL_Point asked{};  // where the host window was last asked to stand, in host pixels
   bool topmost = false;
   bool full = true;  // the whole window must be copied at the next frame
+  std::string title;
+  HICON icon = nullptr;
+  bool iconShown = false;
 };
+
+// The caption as the desktop shows it: trailing spaces (a padded song title's) dropped.
+std::string HostTitle(HWND window) {
+  char16_t text[256] = {};
+  GetWindowTextW(window, text, 256);
+  std::u16string title(text);
+  while (!title.empty() && title.back() == u' ') title.pop_back();
+  return Utf8FromUtf16(title);
+}
+
+// Gives the host window every image of the icon: on X11 all sizes at once (_NET_WM_ICON,
+// so the desktop picks the size it draws), elsewhere the largest through SDL.
+void ShowIcon(SDL_Window* window, HICON icon) {
+  const auto images = resources::HostIconImages(icon);
+  if (images.empty()) return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    std::vector<unsigned long> data;  // format 32 travels as longs
+    for (const auto& image : images) {
+      data.push_back(static_cast<unsigned long>(image.width));
+      data.push_back(static_cast<unsigned long>(image.height));
+      data.insert(data.end(), image.argb.begin(), image.argb.end());
+    }
+    Display* display = info.info.x11.display;
+    XChangeProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    XFlush(display);
+    return;
+  }
+  const auto& largest = *std::max_element(images.begin(), images.end(),
+                                          [](const auto& a, const auto& b) { return a.width < b.width; });
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(largest.argb.data()), largest.width,
+                                                            largest.height, 32, largest.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!picture) return;
+  SDL_SetWindowIcon(window, picture);
+  SDL_FreeSurface(picture);
+}
 
 class SdlScreen : public Screen {
  public:
@@ -172,11 +227,25 @@ class SdlScreen : public Screen {
     SDL_Quit();
   }
 
-  // The pen's place in screen coordinates, from the desktop's, so that a window the program
-  // moves under the pen does not shift the reading.
-  POINT PenPoint() const {
+  Host* HostOf(Uint32 windowId) {
+    for (auto& [handle, host] : hosts_)
+      if (host.window && SDL_GetWindowID(host.window) == windowId) return &host;
+    return nullptr;
+  }
+
+  // The pen's place in screen coordinates: the desktop's pointer, less how far the display
+  // server placed the host window the event came to from where it was asked to stand (a
+  // window manager's frame, or its own move). Read from the desktop's pointer rather than
+  // the event, so that a window the program moves under the pen does not shift the reading.
+  POINT PenPoint(Uint32 windowId) {
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
+    if (const Host* host = HostOf(windowId)) {
+      int placedX = 0, placedY = 0;
+      SDL_GetWindowPosition(host->window, &placedX, &placedY);
+      x -= placedX - host->asked.x;
+      y -= placedY - host->asked.y;
+    }
     const auto down = [this](int v) { return static_cast<LONG>(v >= 0 ? v / scale_ : -((-v + scale_ - 1) / scale_)); };
     return {down(x), down(y)};
   }
@@ -184,14 +253,22 @@ class SdlScreen : public Screen {
   void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT) messages::PenDown(PenPoint());
+        if (event.button.button != SDL_BUTTON_LEFT) return;
+        // Without a window manager nobody else gives the clicked window the keyboard.
+        if (const Host* host = HostOf(event.button.windowID)) SDL_SetWindowInputFocus(host->window);
+        messages::PenDown(PenPoint(event.button.windowID));
         return;
       case SDL_MOUSEMOTION:
-        if (event.motion.state & SDL_BUTTON_LMASK) messages::PenMove(PenPoint());
+        if (event.motion.state & SDL_BUTTON_LMASK) messages::PenMove(PenPoint(event.motion.windowID));
         return;
       case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT) messages::PenUp(PenPoint());
+        if (event.button.button == SDL_BUTTON_LEFT) messages::PenUp(PenPoint(event.button.windowID));
         return;
+      case SDL_MOUSEWHEEL: {
+        const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        if (notches) messages::WheelInput(PenPoint(event.wheel.windowID), notches * WHEEL_DELTA);
+        return;
+      }
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         const UINT key = VirtualKey(event.key.keysym.sym);
@@ -241,14 +318,25 @@ class SdlScreen : public Screen {
       const int x = r.left * scale_, y = r.top * scale_;
       const int w = (r.right - r.left) * scale_, h = (r.bottom - r.top) * scale_;
       if (!host.window) {
-        Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN | SDL_WINDOW_SKIP_TASKBAR;
+        // Shown only once it says what it is, so a window manager reads that as it maps it.
+        Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
         if (view.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        if (view.popup) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
         host.window = SDL_CreateWindow("", x, y, w, h, flags);
         if (!host.window) continue;
+        host.asked = {x, y};
         host.topmost = view.topmost;
         host.full = true;
+        const auto owner = hosts_.find(view.owner);
+        if (view.owner && owner != hosts_.end() && owner->second.window && !view.popup)
+          SDL_SetWindowModalFor(host.window, owner->second.window);
+        Describe(host, view);
+        SDL_ShowWindow(host.window);
       } else {
-        if (r.left != host.rect.left || r.top != host.rect.top) SDL_SetWindowPosition(host.window, x, y);
+        if (r.left != host.rect.left || r.top != host.rect.top) {
+          SDL_SetWindowPosition(host.window, x, y);
+          host.asked = {x, y};
+        }
         if (r.right - r.left != host.rect.right - host.rect.left || r.bottom - r.top != host.rect.bottom - host.rect.top) {
           SDL_SetWindowSize(host.window, w, h);
           host.full = true;
@@ -259,14 +347,36 @@ class SdlScreen : public Screen {
       if (host.surface != view.surface) host.full = true;
       host.surface = view.surface;
       host.rect = r;
-      char16_t title[128] = {};
-      GetWindowTextW(view.handle, title, 128);
-      SDL_SetWindowTitle(host.window, Utf8FromUtf16(title).c_str());
+      Describe(host, view);
     }
     if (order != order_) {
       for (HWND handle : order)
         if (hosts_[handle].window) SDL_RaiseWindow(hosts_[handle].window);
       order_ = order;
+    }
+    // The window the program brings forward (a modal dialog as it opens) takes the
+    // keyboard, with a window manager or without one.
+    const HWND foreground = GetForegroundWindow();
+    if (foreground != focused_) {
+      const auto host = hosts_.find(foreground);
+      if (host != hosts_.end() && host->second.window) {
+        SDL_SetWindowInputFocus(host->second.window);
+        focused_ = foreground;
+      }
+    }
+  }
+
+  // The title and the icon the desktop shows for the window, when they changed.
+  static void Describe(Host& host, const messages::ScreenWindow& view) {
+    std::string title = HostTitle(view.handle);
+    if (title != host.title) {
+      SDL_SetWindowTitle(host.window, title.c_str());
+      host.title = std::move(title);
+    }
+    if (!view.popup && (!host.iconShown || view.icon != host.icon)) {
+      ShowIcon(host.window, view.icon);
+      host.icon = view.icon;
+      host.iconShown = true;
     }
   }
 
@@ -327,6 +437,7 @@ class SdlScreen : public Screen {
   // Screen thread only.
   std::map<HWND, Host> hosts_;
   std::vector<HWND> order_;
+  HWND focused_ = nullptr;  // the window whose host was last given the keyboard
 };
 
 }  // namespace

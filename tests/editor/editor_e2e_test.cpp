@@ -1,8 +1,9 @@
 // The real editor, headless, driven by pen and keys: every command, the folder picker's
-// paths, the bytes it saves and the two safeguards of its saving.
+// paths, the bytes it saves, the two safeguards of its saving and the question on closing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "editor_run.h"
@@ -142,6 +143,33 @@ TEST_F(EditorRun, RemoveWithoutSelectionDeletesNothingEmptyingDisablesAppendAndC
   EXPECT_EQ(FileBytes("\\lists\\kept.dkq"), ListBytes({"\\songs\\a.mid"}));
   EXPECT_EQ(run.MessageBoxes(), Strings{"保存|項目がありません"});
   EXPECT_TRUE(run.EditorClosed());
+}
+
+// Closing with unsaved entries asks: Cancel keeps the editor, No closes and writes nothing,
+// Yes saves as Save does (asking for a name when there is no list file yet), then closes.
+TEST_F(EditorRun, ClosingWithUnsavedChangesAsksToSave) {
+  const std::string question = "終了|リストが変更されています。保存しますか？";
+  const struct {
+    const char* answer;
+    bool written;
+  } cases[] = {{"いいえ", false}, {"はい", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    std::remove(HostPath("\\songs\\closed.dkq").c_str());
+    Script script;
+    script.AddFile("\\songs\\a.mid");
+    script.Press("×").Press("キャンセル");
+    script.Tap(Row(0));  // still open: the list answers
+    script.Key("Escape").Press(c.answer);
+    if (c.written) script.Choose("\\songs\\closed.dkq");
+    const auto run = RunEditor(script.Finish());
+
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.MessageBoxes(), (Strings{question, question}));
+    EXPECT_TRUE(run.EditorClosed());
+    EXPECT_EQ(Exists("\\songs\\closed.dkq"), c.written);
+    if (c.written) EXPECT_EQ(FileBytes("\\songs\\closed.dkq"), ListBytes({"\\songs\\a.mid"}));
+  }
 }
 
 // A list file the editor refuses is not taken as the list file: Save asks for a name and

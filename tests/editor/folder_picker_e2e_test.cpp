@@ -1,6 +1,7 @@
 // The real editor's folder picker on a disk with links and thousands of folders: a folder
-// reached through a link is listed but never opened, and the tree shows at once, each
-// level read as it opens, however much lies below it.
+// reached through a link is listed but never opened, hidden folders are left out, folders
+// come by name, and the tree shows at once, each level read as it opens, however much lies
+// below it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -40,15 +41,16 @@ TEST_F(FolderPickerOnADisk, ALinkedFolderIsListedButNotOpened) {
   EXPECT_EQ(FileBytes("\\picked.dkq"), ListBytes({"\\tree\\loop\\", "\\tree\\loop\\"}));
 }
 
-// \big holds 3000 folders and two links back to itself, so that a walk that followed them
-// would meet twice as many folders on every level down. The picker shows with \big closed
-// and reads it only when it opens.
+// \big holds 3000 folders, a hidden one and two links back to itself, so that a walk that
+// followed them would meet twice as many folders on every level down. The picker shows with
+// \big closed and reads it only when it opens.
 TEST_F(FolderPickerOnADisk, ThousandsOfFoldersAndLinkLoopsShowAtOnce) {
   for (int i = 0; i < 3000; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "\\big\\f%04d", i);
     fs::create_directories(HostPath(name));
   }
+  fs::create_directories(HostPath("\\big\\.cache"));
   Link("\\big\\x", "\\big");
   Link("\\big\\y", "\\big");
   Script script(500);
@@ -60,16 +62,9 @@ TEST_F(FolderPickerOnADisk, ThousandsOfFoldersAndLinkLoopsShowAtOnce) {
   const auto run = RunEditor(script.Finish());
 
   ASSERT_EQ(run.exitCode, 0);
-  // The second folder goes to the top (nothing is selected): the first folder the host
-  // lists in \big, whichever that is.
-  const Bytes saved = FileBytes("\\picked.dkq");
-  bool found = saved == ListBytes({"\\big\\x\\", "\\big\\"}) || saved == ListBytes({"\\big\\y\\", "\\big\\"});
-  for (int i = 0; i < 3000 && !found; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "\\big\\f%04d\\", i);
-    found = saved == ListBytes({name, "\\big\\"});
-  }
-  EXPECT_TRUE(found) << saved.size() << " bytes";
+  // The second folder goes to the top (nothing is selected): the first of \big by name,
+  // the hidden one left out.
+  EXPECT_EQ(FileBytes("\\picked.dkq"), ListBytes({"\\big\\f0000\\", "\\big\\"}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # install_test.sh BUILD [EXTRA-PROGRAM...]: installs BUILD with a prefix into a temporary
 # DESTDIR; checks the files, the desktop entries (desktop-file-validate), the MIME package
-# (update-mime-database), the manual pages (man -l), --help and --version; then runs the
+# (update-mime-database), the manual pages (man -l, the installed paths), --help and --version; then runs the
 # installed melodeck headless on the installed demo song through the sound card ("TGX1:")
 # with no setting that points into the build tree, ends it with SIGTERM and reads the
 # card's bytes.
@@ -21,7 +21,7 @@ root=$work/dest$prefix
 expected=(lib/melodeck/tonecard.so share/melodeck/melodeck-demo.mid share/mime/packages/melodeck.xml)
 for p in "${programs[@]}"; do expected+=("bin/$p" "share/man/man1/$p.1"); done
 for p in "${programs[@]}"; do [ "$p" = cereg ] || expected+=("share/applications/$p.desktop"); done
-for size in 16 32; do
+for size in 16 32 48 64 128 256; do
   for icon in apps/melodeck apps/melodeck-lite apps/queuewright mimetypes/audio-x-dkq; do
     expected+=("share/icons/hicolor/${size}x${size}/$icon.png")
   done
@@ -30,7 +30,7 @@ for f in "${expected[@]}"; do [ -s "$root/$f" ] || fail "not installed: $f"; don
 for p in "${programs[@]}"; do [ -x "$root/bin/$p" ] || fail "not executable: bin/$p"; done
 
 # Icons: PNG files of their folder's size (the width and height in the header).
-for size in 16 32; do
+for size in 16 32 48 64 128 256; do
   for png in "$root/share/icons/hicolor/${size}x${size}"/*/*.png; do
     [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "not a PNG: $png"
     [ "$(od -An -tu1 -j16 -N8 "$png" | tr -s ' ')" = " 0 0 0 $size 0 0 0 $size" ] || fail "not $size pixels: $png"
@@ -62,6 +62,9 @@ for p in "${programs[@]}"; do
   for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT FILES; do
     grep -qx "$section" <<<"$text" || fail "$p.1 has no $section"
   done
+  # The paths it names are where this installation put the files.
+  grep -q "$prefix/share/melodeck/melodeck-demo.mid" <<<"$text" || fail "$p.1 does not name the installed demo song"
+  if grep -Eq '@|PREFIX|/usr/local' <<<"$text"; then fail "$p.1 names a path that was not installed"; fi
 done
 
 # --help and --version answer on standard output and exit 0 before anything starts.

@@ -308,6 +308,14 @@ TEST_F(TreeViewTest, ScrollsDownAndAcross) {
   EXPECT_EQ(Next(tree, TVGN_NEXTVISIBLE, items[10]), items[11]);
   harness::Tap(tree, {client.right - 4, client.bottom - 4});  // the vertical bar's lower arrow
   EXPECT_EQ(Next(tree, TVGN_FIRSTVISIBLE), items[11]);
+  // The wheel: three rows a notch, down for a turn towards the user.
+  const auto turn = [&](int notches) {
+    SendMessageW(tree, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(notches * WHEEL_DELTA)), 0);
+  };
+  turn(-1);
+  EXPECT_EQ(Next(tree, TVGN_FIRSTVISIBLE), items[14]);
+  turn(2);
+  EXPECT_EQ(Next(tree, TVGN_FIRSTVISIBLE), items[8]);
 
   // A deep branch is wider than the control: the horizontal bar scrolls it.
   HTREEITEM deep = items[11];

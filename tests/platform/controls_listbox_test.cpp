@@ -97,6 +97,35 @@ TEST_F(ListBoxes, ScrollBarsShowWhenTheEntriesDoNotFit) {
   EXPECT_EQ(commands, (std::vector<Command>{{1000, LBN_SETFOCUS}}));
 }
 
+// The wheel scrolls the list under the pointer three entries a notch, within its range,
+// and moves no selection; a turn elsewhere leaves it alone.
+TEST_F(ListBoxes, TheWheelScrollsTheListUnderThePointer) {
+  HWND list = Make(WC_LISTBOX, u"", kEditorStyle, 0, 0, 120, 80, 1000);
+  for (int i = 0; i < 30; ++i) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"entry"));
+  const auto turn = [](POINT at, int notches) { ce::messages::WheelInput(at, notches * WHEEL_DELTA), Pump(); };
+  const auto top = [list] { return SendMessageW(list, LB_GETTOPINDEX, 0, 0); };
+  turn({40, 40}, -1);
+  EXPECT_EQ(top(), 3);
+  turn({40, 40}, -2);
+  EXPECT_EQ(top(), 9);
+  turn({40, 40}, 1);
+  EXPECT_EQ(top(), 6);
+  turn({300, 300}, -1);  // not over the list
+  EXPECT_EQ(top(), 6);
+  turn({40, 40}, -20);
+  const LRESULT lastPage = top();
+  RECT last;
+  SendMessageW(list, LB_GETITEMRECT, 29, reinterpret_cast<LPARAM>(&last));
+  RECT client;
+  GetClientRect(list, &client);
+  EXPECT_LE(last.bottom, client.bottom);
+  turn({40, 40}, -1);
+  EXPECT_EQ(top(), lastPage);
+  turn({40, 40}, 20);
+  EXPECT_EQ(top(), 0);
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR);
+}
+
 TEST_F(ListBoxes, PenAndKeysMoveTheSelectionAndNotify) {
   HWND list = Make(WC_LISTBOX, u"", kEditorStyle, 0, 0, 200, 200, 1000);
   for (const char16_t* e : {u"zero", u"one", u"two", u"three"}) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e));

@@ -1,7 +1,7 @@
 // Modal dialogs and message boxes: the owner disabled while they run and given back after,
 // EndDialog's result, loops nested two deep (a message box over a dialog over a window),
 // WM_QUIT inside a modal loop, and message boxes answered by a script's press and keys, at
-// once with CE_MESSAGEBOX=auto, and logged.
+// once with CE_MESSAGEBOX=auto, and logged; the default border following the focus.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -139,6 +139,33 @@ TEST_F(DialogsModal, MessageBoxesAnswerByButtonAndKey) {
     answer.join();
     EXPECT_TRUE(IsWindowEnabled(main));
   }
+}
+
+// The default border follows the focused push button: after Tab it is on "いいえ" alone,
+// and Enter answers that button.
+TEST_F(DialogsModal, TheDefaultBorderFollowsTheFocusedButton) {
+  const auto isDefault = [](HWND box, int id) {
+    return (GetWindowLongW(GetDlgItem(box, id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+  };
+  std::atomic<bool> yesAtFirst{false}, noAfterTab{false}, yesAfterTab{true};
+  std::thread answer = AnswerWhenShown(u"質問", "key Tab", [&](HWND box) { yesAtFirst = isDefault(box, IDYES); });
+  std::thread enter([&] {
+    answer.join();
+    HWND box = nullptr;
+    for (int tries = 0; tries < 5000 && !noAfterTab; ++tries, Sleep(1)) {
+      box = GetForegroundWindow();
+      noAfterTab = box && isDefault(box, IDNO);
+    }
+    yesAfterTab = box && isDefault(box, IDYES);
+    HANDLE script = ce::StartScript("0 key Return\n", GetTickCount(), "enter");
+    WaitForSingleObject(script, INFINITE);
+    CloseHandle(script);
+  });
+  EXPECT_EQ(MessageBoxW(main, u"保存しますか", u"質問", MB_YESNO), IDNO);
+  enter.join();
+  EXPECT_TRUE(yesAtFirst);
+  EXPECT_TRUE(noAfterTab);
+  EXPECT_FALSE(yesAfterTab);
 }
 
 TEST_F(DialogsModal, MessageBoxDrawsItsIconWithoutAnOwner) {

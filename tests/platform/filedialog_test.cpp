@@ -70,7 +70,8 @@ TEST(FileDialogNames, TypedNamesResolveInTheFolderShown) {
       {u"\\", u"a.mid", u"\\a.mid"},          {u"\\Music", u"a.mid", u"\\Music\\a.mid"},
       {u"\\Music", u"..\\a", u"\\a"},         {u"\\Music", u"\\\\list.", u"\\list."},
       {u"\\", u"..\\..\\x", u"\\x"},          {u"\\A", u".\\B\\", u"\\A\\B"},
-      {u"\\A", u"..", u"\\"},
+      {u"\\A", u"..", u"\\"},              {u"\\A", u"/music/a.mid", u"\\music\\a.mid"},
+      {u"\\A", u"B/./c.mid", u"\\A\\B\\c.mid"}, {u"\\A", u"B\\/..//c", u"\\A\\c"},
   };
   for (const Case& c : cases) EXPECT_EQ(fd::Resolve(c.folder, c.typed), c.path);
   EXPECT_EQ(fd::FolderOf(u"\\Music\\a.mid"), u"\\Music");
@@ -301,6 +302,25 @@ TEST_F(FileDialog, BadRequestsFailWithoutADialog) {
   EXPECT_FALSE(GetSaveFileNameW(&request));
   EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
   EXPECT_FALSE(GetOpenFileNameW(nullptr));
+}
+
+// A typed host path inside the root folder names its file in device form; one outside it is a
+// device path with "/" separators. Either way the answer holds only "\\".
+TEST_F(FileDialog, TypedHostPathsAnswerInDeviceForm) {
+  const std::u16string insideRoot = ce::Utf16FromUtf8(root_ + "/Music/a.mid");
+  const struct {
+    std::u16string typed;
+    const char16_t* answer;
+  } cases[] = {{insideRoot, u"\\Music\\a.mid"}, {u"/Music/Sub/c", u"\\Music\\Sub\\c.mid"}};
+  for (const auto& c : cases) {
+    Run run;
+    Prepare(run, OFN_FILEMUSTEXIST, 1, u"mid");
+    Start(run, false);
+    Choose(WaitFor(u"開く"), c.typed.c_str());
+    Finish(run);
+    EXPECT_EQ(run.answer, TRUE);
+    EXPECT_EQ(std::u16string(run.file), c.answer);
+  }
 }
 
 TEST_F(FileDialog, AScriptTypesTheNameAndPressesOk) {

@@ -1,6 +1,5 @@
-// Folder search: host order, patterns without regard to case, folders and sizes, links and
+// Folder search: names in order, hidden names, patterns without regard to case, folders and sizes, links and
 // the host's virtual folders.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -22,7 +21,7 @@ class FindTest : public ::testing::Test {
     root_ = pattern;
     setenv("CE_ROOT", root_.c_str(), 1);
     fs::create_directories(root_ / "Music" / "Sub.mid");
-    for (const char* name : {"b.mid", "A.MID", "c.Mid", "notes.txt", "d.midi", "曲.mid"}) {
+    for (const char* name : {"b.mid", "A.MID", "c.Mid", "notes.txt", "d.midi", "曲.mid", ".hidden.mid", "B.mid"}) {
       std::ofstream(root_ / "Music" / name) << name;
     }
   }
@@ -45,43 +44,45 @@ class FindTest : public ::testing::Test {
     return names;
   }
 
-  // The host's own listing order, filtered.
-  std::vector<std::string> HostOrder(const std::vector<std::string>& wanted) {
-    std::vector<std::string> names;
-    DIR* dir = opendir((root_ / "Music").c_str());
-    while (const dirent* entry = readdir(dir)) {
-      for (const std::string& w : wanted) {
-        if (w == entry->d_name || w == std::string(entry->d_name) + "/") names.push_back(w);
-      }
-    }
-    closedir(dir);
-    return names;
-  }
   fs::path root_;
 };
 
-TEST_F(FindTest, PatternsMatchWithoutCaseInHostOrder) {
+// Names come sorted without regard to case (ties in code order), whatever the host's order.
+TEST_F(FindTest, PatternsMatchWithoutCaseInNameOrder) {
   const struct {
     const char16_t* pattern;
     std::vector<std::string> names;
   } cases[] = {
-      {u"\\Music\\*.mid", {"b.mid", "A.MID", "c.Mid", "曲.mid", "Sub.mid/"}},
-      {u"\\Music\\*.MID", {"b.mid", "A.MID", "c.Mid", "曲.mid", "Sub.mid/"}},
-      {u"\\Music\\*", {"b.mid", "A.MID", "c.Mid", "notes.txt", "d.midi", "曲.mid", "Sub.mid/"}},
-      {u"\\Music\\*.*", {"b.mid", "A.MID", "c.Mid", "notes.txt", "d.midi", "曲.mid", "Sub.mid/"}},
-      {u"\\Music\\?.mid", {"b.mid", "A.MID", "c.Mid", "曲.mid"}},
+      {u"\\Music\\*.mid", {".hidden.mid", "A.MID", "B.mid", "b.mid", "c.Mid", "Sub.mid/", "曲.mid"}},
+      {u"\\Music\\*.MID", {".hidden.mid", "A.MID", "B.mid", "b.mid", "c.Mid", "Sub.mid/", "曲.mid"}},
+      {u"\\Music\\*",
+       {".hidden.mid", "A.MID", "B.mid", "b.mid", "c.Mid", "d.midi", "notes.txt", "Sub.mid/", "曲.mid"}},
+      {u"\\Music\\*.*",
+       {".hidden.mid", "A.MID", "B.mid", "b.mid", "c.Mid", "d.midi", "notes.txt", "Sub.mid/", "曲.mid"}},
+      {u"\\Music\\?.mid", {"A.MID", "B.mid", "b.mid", "c.Mid", "曲.mid"}},
       {u"\\Music\\NOTES.txt", {"notes.txt"}},
       {u"\\*", {"Music/"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ce::Utf8FromUtf16(c.pattern));
-    const auto found = Find(c.pattern);
-    if (c.pattern == std::u16string_view(u"\\*")) {
-      EXPECT_EQ(found, c.names);
-    } else {
-      EXPECT_EQ(found, HostOrder(c.names));
-    }
+    EXPECT_EQ(Find(c.pattern), c.names);
   }
+}
+
+// A name starting with "." is hidden, file or folder; no other name is.
+TEST_F(FindTest, DotNamesAreHidden) {
+  fs::create_directory(root_ / "Music" / ".config");
+  std::map<std::string, DWORD> hidden;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(u"\\Music\\*", &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  do hidden[ce::Utf8FromUtf16(data.cFileName)] = data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN;
+  while (FindNextFileW(find, &data));
+  FindClose(find);
+  EXPECT_EQ(hidden[".config"], FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(hidden[".hidden.mid"], FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(hidden["b.mid"], 0u);
+  EXPECT_EQ(hidden["Sub.mid"], 0u);
 }
 
 TEST_F(FindTest, NothingFound) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ce/gdi.h"
+#include "ce/text.h"
 
 namespace {
 
@@ -282,6 +283,33 @@ TEST(GdiText, WordBreakWrapsLatinAtSpacesAndJapaneseAnywhere) {
   DrawTextW(canvas.dc, cases[3].text.c_str(), -1, &r, DT_WORDBREAK);
   EXPECT_LE(canvas.Touched().right, 60);
   EXPECT_GT(canvas.Touched().bottom, line);
+}
+
+// Wrapped lines follow Japanese typesetting: closing punctuation stays with the character
+// before it and an opening bracket with the one after; Latin text breaks at spaces.
+TEST(GdiText, WrappingKeepsPunctuationWithItsCharacter) {
+  Canvas canvas(200, 100);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(canvas.dc, &metrics);
+  struct Case {
+    std::u16string text;
+    std::u16string fits;  // the width given: this much of the text
+    std::vector<std::u16string> lines;
+  } cases[] = {
+      {u"保存しますか？", u"保存しますか", {u"保存します", u"か？"}},
+      {u"完了しました。」", u"完了しました。", {u"完了しまし", u"た。」"}},
+      {u"あい「う」え", u"あい「", {u"あい", u"「う」", u"え"}},
+      {u"play list.dkq", u"play list.d", {u"play", u"list.dkq"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ce::Utf8FromUtf16(c.text));
+    RECT r{0, 0, Extent(canvas.dc, c.fits).cx, 0};
+    const int height = DrawTextW(canvas.dc, c.text.c_str(), -1, &r, DT_WORDBREAK | DT_CALCRECT);
+    EXPECT_EQ(height / metrics.tmHeight, static_cast<int>(c.lines.size()));
+    LONG widest = 0;
+    for (const std::u16string& line : c.lines) widest = std::max(widest, Extent(canvas.dc, line).cx);
+    EXPECT_EQ(r.right, widest);
+  }
 }
 
 TEST(GdiText, PrefixesUnderlineUnlessTurnedOff) {

@@ -268,4 +268,58 @@ TEST_F(MessagesWindows, EventLogLines) {
   unlink(path);
 }
 
+// A caption too long for its bar shows as much of the title as fits, then "…", all of it
+// left of the close box: the bar reads as the same title cut short and ended with "…", drawn
+// in full on a window wide enough for it.
+TEST(WindowCaption, ATitleTooLongEndsInAnEllipsisBeforeTheCloseBox) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.lpszClassName = u"CaptionTest";
+  RegisterClassW(&windowClass);
+  const auto make = [](const std::u16string& title, int width) {
+    return CreateWindowExW(0, u"CaptionTest", title.c_str(), WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, width, 60,
+                           nullptr, nullptr, nullptr, nullptr);
+  };
+  const auto bar = [](HWND window, int width) {
+    std::vector<COLORREF> pixels;
+    HDC dc = GetWindowDC(window);
+    for (int y = 1; y < 15; ++y)
+      for (int x = 0; x < width; ++x) pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(window, dc);
+    return pixels;
+  };
+  constexpr int kWidth = 120;
+  std::u16string longTitle;
+  for (int i = 0; i < 30; ++i) longTitle += u"曲";
+  HWND narrow = make(longTitle, kWidth);
+  ASSERT_NE(narrow, nullptr);
+  // Where the close box starts: the first light grey from the right along the bar's middle row.
+  HDC dc = GetWindowDC(narrow);
+  int closeLeft = kWidth - 1;
+  while (closeLeft > 0 && GetPixel(dc, closeLeft - 1, 8) == RGB(192, 192, 192)) --closeLeft;
+  while (closeLeft > 0 && GetPixel(dc, closeLeft, 8) != RGB(192, 192, 192)) --closeLeft;
+  while (closeLeft > 0 && GetPixel(dc, closeLeft - 1, 8) == RGB(192, 192, 192)) --closeLeft;
+  ReleaseDC(narrow, dc);
+  ASSERT_GT(closeLeft, kWidth / 2);
+  const std::vector<COLORREF> shown = bar(narrow, closeLeft);
+  DestroyWindow(narrow);
+
+  int matches = 0;
+  for (int kept = 0; kept < 30; ++kept) {
+    HWND wide = make(longTitle.substr(0, kept) + u"…", 1000);
+    const std::vector<COLORREF> full = bar(wide, 1000);
+    DestroyWindow(wide);
+    // The same pixels before the close box, and nothing of the title past it.
+    bool same = true;
+    for (int y = 0; y < 14 && same; ++y) {
+      for (int x = 0; x < 1000 && same; ++x) {
+        const COLORREF p = full[static_cast<size_t>(y) * 1000 + x];
+        same = x < closeLeft ? p == shown[static_cast<size_t>(y) * closeLeft + x] : p != RGB(255, 255, 255);
+      }
+    }
+    matches += same;
+  }
+  EXPECT_EQ(matches, 1);
+}
+
 }  // namespace

@@ -190,6 +190,45 @@ TEST_F(Programs, SkinDisplayHasPlaceholdersLettersAndBackground) {
   fs::remove_all(folder);
 }
 
+// The small buttons' engraved names stand whole on the 240 × 177 face, under their buttons,
+// with no frame line or edge through them.
+TEST_F(Programs, SkinLabelsStandWholeOnTheFace) {
+  constexpr int kFaceHeight = 177;
+  constexpr art::Colour kEngraving{0x8C, 0x95, 0xA3};
+  constexpr art::Colour kGround{0xFF, 0x00, 0xFF};
+  const fs::path folder = fs::temp_directory_path() / ("programs_labels_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const struct {
+    const char* name;
+    int buttonLeft, buttonRight;  // the button's columns
+  } labels[] = {{"PREV", 54, 74}, {"NEXT", 78, 98}, {"RPT", 108, 128}, {"RND", 132, 152}};
+  for (const auto& l : labels) {
+    SCOPED_TRACE(l.name);
+    const int width = 4 * static_cast<int>(std::string(l.name).size()) - 1;
+    const std::string path = (folder / "label.art").string();
+    std::ofstream(path) << "include \"fonts/small.art\"\nimage " << width << " 5\nfill #FF00FF\ntext 0 0 #8C95A3 small \""
+                        << l.name << "\"\n";
+    const art::Canvas label = Draw(path);
+    int found = 0;
+    for (int y = 0; y + label.Height() <= kFaceHeight; ++y) {
+      for (int x = l.buttonLeft - width; x < l.buttonRight; ++x) {
+        bool whole = true;
+        for (int dy = 0; dy < label.Height() && whole; ++dy) {
+          for (int dx = 0; dx < width && whole; ++dx) {
+            const art::Colour on = skin_->At(x + dx, y + dy);
+            // Glyph pixels in the engraving; between them only the face's metal, no line.
+            whole = label.At(dx, dy) == kGround ? !(on == kEngraving) && on.r > 0x0F && on != art::Colour{0x2A, 0x2E, 0x36}
+                                                 : on == kEngraving;
+          }
+        }
+        found += whole;
+      }
+    }
+    EXPECT_EQ(found, 1);
+  }
+  fs::remove_all(folder);
+}
+
 TEST(Pieces, OriginMovesIncludedPiecesAndPolygonsFill) {
   // A piece drawn at two origins lands at both; copy keeps absolute places.
   const fs::path folder = fs::temp_directory_path() / ("pieces_test_" + std::to_string(getpid()));

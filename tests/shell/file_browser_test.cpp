@@ -45,6 +45,8 @@ TEST(FileBrowserFolderTest, ListsFoldersSongsAndListsInOrder) {
   MakeFile("mixed/z.dkq", 4);
   MakeFile("mixed/a.dkq", 5);
   MakeFile("mixed/notes.txt", 6);
+  MakeFile("mixed/.hidden.mid", 7);
+  MakeFile("mixed/.recent.dkq", 8);
 
   const auto entries = file_browser::ListFolder(sandbox::DevicePath("mixed/"));
   const std::vector<std::pair<int, std::u16string>> expected = {
@@ -179,6 +181,33 @@ TEST_F(FileBrowserDialogTest, ShowsTheFolderWithIconsAndSizesUpEntryFirst) {
   EXPECT_EQ(iconSize, 16);
   EXPECT_EQ(title, u"ファイルを開く");
   EXPECT_EQ(folder, kMusic);
+}
+
+// The size column keeps its 50 pixels while the sizes fit them and widens to show a long
+// size whole.
+TEST_F(FileBrowserDialogTest, TheSizeColumnFitsTheLongestSize) {
+  MakeFile("root/Large/big.mid", 0);
+  std::filesystem::resize_file(sandbox::HostPath("root/Large/big.mid"), 1234567890);
+  const auto widths = [this](const std::u16string& folder) {
+    browser_.initialFolder = folder.c_str();
+    int column = 0, text = 0;
+    Run([&](HWND dialog) {
+      HWND list = GetDlgItem(dialog, FileBrowserDialog::kList);
+      column = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
+      HDC dc = GetDC(list);
+      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+      SIZE size{};
+      GetTextExtentPoint32W(dc, u"1234567890", 10, &size);
+      SelectObject(dc, old);
+      ReleaseDC(list, dc);
+      text = size.cx;
+    });
+    return std::pair{column, text};
+  };
+  EXPECT_EQ(widths(kMusic).first, 50);
+  const auto [column, text] = widths(sandbox::DevicePath("root/Large/"));
+  EXPECT_GT(column, text);
+  EXPECT_GT(column, 50);
 }
 
 TEST_F(FileBrowserDialogTest, DoubleTapsAndTypedNamesWalkTheTree) {

@@ -90,4 +90,12 @@ Inside Difference(Inside outer, Inside inner) {
   };
 }
 
+Canvas ScaledUp(const Canvas& canvas, int factor) {
+  Canvas scaled(canvas.Width() * factor, canvas.Height() * factor);
+  for (int y = 0; y < scaled.Height(); ++y) {
+    for (int x = 0; x < scaled.Width(); ++x) scaled.Set(x, y, canvas.At(x / factor, y / factor));
+  }
+  return scaled;
+}
+
 }  // namespace art

@@ -35,6 +35,9 @@ class Canvas {
   std::vector<Colour> pixels_;
 };
 
+// The canvas with every pixel made a `factor` × `factor` block (nearest neighbour).
+Canvas ScaledUp(const Canvas& canvas, int factor);
+
 // Which points belong to a shape, and what colour the shape has at a pixel's centre.
 using Inside = std::function<bool(double x, double y)>;
 using Paint = std::function<Colour(double x, double y)>;

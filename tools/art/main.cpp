@@ -1,6 +1,7 @@
 // ce_art: draws an artwork description into a .bmp (its first image), an .ico (all of its
 // images) or a .png (its first image, or the one SIZE pixels wide), to look at or to use
-// elsewhere (the desktop's icons are drawn this way).
+// elsewhere (the desktop's icons are drawn this way). A SIZE that no image has is drawn from
+// the widest image whose width divides it, each pixel a square block, so pixel art stays sharp.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,13 +25,16 @@ int main(int argc, char** argv) {
   }
   if (output.ends_with(".png")) {
     const int size = argc == 4 ? std::atoi(argv[3]) : artwork.images.front().Width();
+    const art::Canvas* source = nullptr;
     for (const art::Canvas& canvas : artwork.images) {
-      if (canvas.Width() != size) continue;
-      if (art::WritePngFile(canvas, output)) return 0;
-      std::fprintf(stderr, "cannot write %s\n", output.c_str());
+      if (size > 0 && size % canvas.Width() == 0 && (!source || canvas.Width() > source->Width())) source = &canvas;
+    }
+    if (!source) {
+      std::fprintf(stderr, "%s: no image is %d pixels wide or a whole part of it\n", argv[1], size);
       return 1;
     }
-    std::fprintf(stderr, "%s: no image is %d pixels wide\n", argv[1], size);
+    if (art::WritePngFile(art::ScaledUp(*source, size / source->Width()), output)) return 0;
+    std::fprintf(stderr, "cannot write %s\n", output.c_str());
     return 1;
   }
   art::Bytes file;

@@ -41,7 +41,8 @@
 #define LVM_ENSUREVISIBLE (LVM_FIRST + 19)     // index, partial allowed
 #define LVM_DELETECOLUMN (LVM_FIRST + 28)      // column
 #define LVM_GETCOLUMNWIDTH (LVM_FIRST + 29)    // column
-#define LVM_SETCOLUMNWIDTH (LVM_FIRST + 30)    // column, width
+#define LVM_SETCOLUMNWIDTH (LVM_FIRST + 30)    // column, width or LVSCW_AUTOSIZE (the widest of its texts)
+#define LVSCW_AUTOSIZE (-1)
 #define LVM_GETTOPINDEX (LVM_FIRST + 39)
 #define LVM_GETCOUNTPERPAGE (LVM_FIRST + 40)   // rows that fit wholly
 #define LVM_SETITEMSTATE (LVM_FIRST + 43)      // index (-1: every item), LVITEMW* (state, stateMask)

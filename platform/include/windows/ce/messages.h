@@ -112,6 +112,12 @@ struct CREATESTRUCTW {
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_LBUTTONDBLCLK 0x0203
+// The mouse wheel turned: HIWORD(wParam) the signed turn in WHEEL_DELTA steps per notch
+// (positive away from the user), LOWORD(wParam) the keys, lParam the pointer in screen
+// coordinates. The control under the pointer gets it.
+#define WM_MOUSEWHEEL 0x020A
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(w) (static_cast<short>(HIWORD(w)))
 #define WM_CAPTURECHANGED 0x0215
 #define WM_USER 0x0400
 #define MK_LBUTTON 0x0001
