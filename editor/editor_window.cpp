@@ -38,7 +38,8 @@ constexpr DWORD kFileNameChars = 512;
 
 // Filters: caption and pattern, ended by an empty text.
 constexpr WCHAR kListFilter[] = u"Melodeckﾘｽﾄﾌｧｲﾙ (*.dkq)\0*.dkq\0";
-constexpr WCHAR kSongFilter[] = u"MIDﾌｧｲﾙ (*.mid)\0*.mid\0";
+// Songs wrapped in RIFF (.rmi) are offered beside Standard MIDI Files.
+constexpr WCHAR kSongFilter[] = u"MIDﾌｧｲﾙ (*.mid)\0*.mid;*.rmi\0";
 
 // What the editor keeps while it runs.
 struct EditorState {

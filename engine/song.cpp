@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/riff_song.h"
+#include "engine/song_text.h"
 #include "playlist/playlist.h"
 #include "ports/midi.h"
 
@@ -70,33 +72,45 @@ class OpenFile {
   HANDLE handle_;
 };
 
-// Converts ANSI text into `title`, cut to `room` - 1 characters.
-void ConvertTitle(const BYTE* text, int bytes, LPWSTR title, size_t room) {
-  const auto* source = reinterpret_cast<LPCSTR>(text);
-  const int needed = bytes > 0 ? MultiByteToWideChar(CP_ACP, 0, source, bytes, nullptr, 0) : 0;
-  if (needed <= 0) return;
-  std::u16string wide(static_cast<size_t>(needed), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, source, bytes, wide.data(), needed);
-  const size_t kept = std::min(wide.size(), room - 1);
-  std::copy_n(wide.begin(), kept, title);
+// Copies `text` into `title`, cut to `room` - 1 characters.
+void CopyTitle(std::u16string_view text, LPWSTR title, size_t room) {
+  const size_t kept = std::min(text.size(), room - 1);
+  std::copy_n(text.begin(), kept, title);
   title[kept] = u'\0';
 }
 
-// Takes the chunks after the header: "MTrk" chunks become tracks until the header's count
-// is reached; other chunks are skipped. A chunk longer than the file holds what is there.
-void ReadTracks(std::span<const BYTE> bytes, uint64_t position, Song& song) {
-  while (song.tracks.size() < static_cast<size_t>(song.trackCount) && position + 8 <= bytes.size()) {
+// Where the tracks of a Standard MIDI File begin: after its header chunk. Nothing when the
+// bytes hold no whole header.
+std::optional<uint64_t> TracksStart(std::span<const BYTE> bytes) {
+  if (bytes.size() < 8 + kHeaderFields || std::memcmp(bytes.data(), kHeaderType, 4) != 0) return std::nullopt;
+  const DWORD headerLength = BigEndian(bytes.data() + 4, 4);
+  if (headerLength < kHeaderFields) return std::nullopt;
+  return 8 + static_cast<uint64_t>(headerLength);
+}
+
+// Calls `visit(body)` for each "MTrk" chunk from `position` on, at most `count` of them;
+// other chunks are skipped. A chunk longer than the bytes holds what is there.
+template <class Visit>
+void ForEachTrackChunk(std::span<const BYTE> bytes, uint64_t position, size_t count, Visit visit) {
+  for (size_t tracks = 0; tracks < count && position + 8 <= bytes.size();) {
     const BYTE* chunk = bytes.data() + position;
     const DWORD length = BigEndian(chunk + 4, 4);
     position += 8;
     if (std::memcmp(chunk, kTrackType, 4) == 0) {
-      Track& track = song.tracks.emplace_back();
-      track.data.resize(static_cast<size_t>(std::min<uint64_t>(length, bytes.size() - position)));
-      if (!track.data.empty()) std::memcpy(track.data.data(), bytes.data() + position, track.data.size());
-      track.active = true;
+      visit(bytes.subspan(position, static_cast<size_t>(std::min<uint64_t>(length, bytes.size() - position))));
+      ++tracks;
     }
     position += length;
   }
+}
+
+// Makes the first "MTrk" chunks after the header tracks, as many as the header counts.
+void ReadTracks(std::span<const BYTE> bytes, uint64_t position, Song& song) {
+  ForEachTrackChunk(bytes, position, static_cast<size_t>(song.trackCount), [&](std::span<const BYTE> body) {
+    Track& track = song.tracks.emplace_back();
+    track.data.assign(body.begin(), body.end());
+    track.active = true;
+  });
 }
 
 // The whole file from its current position; empty when it is too large to hold.
@@ -115,36 +129,78 @@ std::optional<FileBytes> ReadWholeFile(HANDLE file) {
   return bytes;
 }
 
-// The title event of the file's bytes written to `title`; false when there is none. Only
-// the header and the first track are searched (up to the second "MTrk"); the first text,
-// name or marker wins.
-bool TitleFromBytes(std::span<const BYTE> bytes, LPWSTR title, size_t room) {
-  if (room == 0) return false;
-  const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+// Whether the file begins as a song does: "MThd", or a RIFF form of type "RMID".
+bool BeginsAsSong(HANDLE file) {
+  BYTE start[kRiffSongStart];
+  const DWORD read = ReadBytes(file, start, sizeof start);
+  return (read >= 4 && std::memcmp(start, kHeaderType, 4) == 0) || IsRiffSongStart(std::span(start, read));
+}
+
+// The Standard MIDI File that the file's bytes hold, with the RIFF name when it is wrapped.
+RiffSong PartsOf(std::span<const BYTE> bytes) {
+  if (IsRiffSongStart(bytes)) return UnwrapRiffSong(bytes).value_or(RiffSong{});
+  return {bytes, std::nullopt};
+}
+
+std::string_view AsText(std::span<const BYTE> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The song's title event: the first text, name or marker in the header and the first
+// track (up to the second "MTrk"), whose length is a variable-length quantity.
+std::optional<SongText> TitleEvent(std::span<const BYTE> bytes) {
+  const std::string_view all = AsText(bytes);
   const std::string_view type(reinterpret_cast<const char*>(kTrackType), 4);
   const size_t first = all.find(type);
   const size_t second = first == std::string_view::npos ? first : all.find(type, first + 1);
   const size_t end = std::min(second, bytes.size() >= 4 ? bytes.size() - 4 : 0);
-  std::optional<size_t> found;
   for (const BYTE* at = bytes.data(); at < bytes.data() + end; ++at) {
     at = static_cast<const BYTE*>(std::memchr(at, midi::kMeta, static_cast<size_t>(bytes.data() + end - at)));
     if (at == nullptr) break;
-    if (at[1] == midi::kText || at[1] == midi::kTrackName || at[1] == midi::kMarker) {
-      found = static_cast<size_t>(at - bytes.data());
-      break;
-    }
+    if (at[1] != midi::kText && at[1] != midi::kTrackName && at[1] != midi::kMarker) continue;
+    size_t position = static_cast<size_t>(at - bytes.data()) + 2;
+    const size_t length = ReadVariableQuantity(bytes, position).value_or(0);
+    const size_t start = std::min(position, bytes.size());
+    const size_t available = std::min(length, bytes.size() - start);
+    return SongText{all.substr(start, available), available < length};
   }
-  if (!found) return false;
+  return std::nullopt;
+}
 
+// The text events of every track chunk of the song.
+std::vector<SongText> TextsOf(std::span<const BYTE> song) {
+  std::vector<SongText> texts;
+  if (const auto start = TracksStart(song)) {
+    ForEachTrackChunk(song, *start, SIZE_MAX, [&texts](std::span<const BYTE> body) {
+      const std::vector<SongText> found = TextEventsOf(body);
+      texts.insert(texts.end(), found.begin(), found.end());
+    });
+  }
+  return texts;
+}
+
+// Writes the title into `title`: the song's title event, in the encoding decided from all
+// the song's texts; else the RIFF name, in the encoding decided from it alone. False when
+// there is neither.
+bool TitleFromParts(const RiffSong& parts, LPWSTR title, size_t room) {
+  if (room == 0) return false;
+  std::optional<SongText> text = TitleEvent(parts.song);
+  std::vector<SongText> texts;
+  if (text) {
+    texts = TextsOf(parts.song);
+  } else if (parts.name) {
+    text = SongText{AsText(*parts.name)};
+  } else {
+    return false;
+  }
+  // The text ends at its first zero byte. Four bytes a character (UTF-8's longest) are the
+  // most that fill the room.
+  const size_t taken = std::min(text->bytes.size(), 4 * room);
+  const std::string_view shown = text->bytes.substr(0, taken).substr(0, text->bytes.find('\0'));
+  const bool cut = shown.size() == taken && (text->cut || taken < text->bytes.size());
+  texts.push_back({shown, cut});
   std::fill_n(title, room, u'\0');
-  size_t position = *found + 2;
-  const size_t length = ReadVariableQuantity(bytes, position).value_or(0);
-  const size_t available = std::min(length, bytes.size() - std::min(position, bytes.size()));
-  // Two bytes per character are the most that fill the room.
-  const size_t taken = std::min(available, 2 * room);
-  const BYTE* text = bytes.data() + std::min(position, bytes.size());
-  const size_t beforeZero = static_cast<size_t>(std::find(text, text + taken, 0) - text);
-  ConvertTitle(text, static_cast<int>(beforeZero), title, room);
+  CopyTitle(DecodeText(shown, DecideTextEncoding(texts)), title, room);
   return true;
 }
 
@@ -177,9 +233,7 @@ std::optional<uint32_t> ReadVariableQuantity(std::span<const BYTE> data, size_t&
 
 bool IsSongFile(LPCWSTR path) {
   OpenFile file(path);
-  BYTE type[4];
-  return file.IsOpen() && ReadBytes(file.Handle(), type, sizeof type) == sizeof type &&
-         std::memcmp(type, kHeaderType, 4) == 0;
+  return file.IsOpen() && BeginsAsSong(file.Handle());
 }
 
 bool LoadSong(Song& song, LPCWSTR path, const Playlist& list, const SongNotices& notices) {
@@ -189,30 +243,27 @@ bool LoadSong(Song& song, LPCWSTR path, const Playlist& list, const SongNotices&
 
   // A file that is no song, or too large to hold, is not read whole; its title is the
   // file name's. Otherwise the title, the header and the tracks all come from one reading.
-  BYTE type[4];
-  const bool isSong = ReadBytes(file.Handle(), type, sizeof type) == sizeof type &&
-                    std::memcmp(type, kHeaderType, sizeof type) == 0 && Seek(file.Handle(), 0);
   FileBytes bytes;
-  if (isSong) bytes = ReadWholeFile(file.Handle()).value_or(FileBytes());
+  if (BeginsAsSong(file.Handle()) && Seek(file.Handle(), 0)) bytes = ReadWholeFile(file.Handle()).value_or(FileBytes());
+  const RiffSong parts = PartsOf(bytes);
   WCHAR title[kTitleChars] = {};
   if (list.IsActive()) wsprintfW(title, u"%d.", list.CurrentPosition() + 1);
   const size_t prefix = wcslen(title);
-  if (!TitleFromBytes(bytes, title + prefix, kTitleChars - prefix)) {
+  if (!TitleFromParts(parts, title + prefix, kTitleChars - prefix)) {
     TitleFromPath(path, title + prefix, kTitleChars - prefix);
   }
   if (notices.title) notices.title(title);
 
-  if (bytes.size() < 8) return false;
-  const DWORD headerLength = BigEndian(bytes.data() + 4, 4);
-  if (headerLength < kHeaderFields || bytes.size() < 8 + kHeaderFields) return false;
-  const BYTE* fields = bytes.data() + 8;
+  const std::optional<uint64_t> tracksStart = TracksStart(parts.song);
+  if (!tracksStart) return false;
+  const BYTE* fields = parts.song.data() + 8;
   song.format = BigEndian(fields, 2);
   song.trackCount = static_cast<int32_t>(BigEndian(fields + 2, 2));
   song.division = BigEndian(fields + 4, 2);
   if (notices.division) notices.division(song.division);
 
   song.tracks.reserve(static_cast<size_t>(song.trackCount));
-  ReadTracks(bytes, 8 + static_cast<uint64_t>(headerLength), song);
+  ReadTracks(parts.song, *tracksStart, song);
   song.trackCount = static_cast<int32_t>(song.tracks.size());
   song.tempo = Song::kDefaultTempo;
   return true;
@@ -231,7 +282,7 @@ void RewindSong(Song& song) {
 bool ReadTitleFromFile(HANDLE file, LPWSTR title, size_t room) {
   const std::optional<FileBytes> bytes = ReadWholeFile(file);
   Seek(file, 0);
-  return bytes && TitleFromBytes(*bytes, title, room);
+  return bytes && TitleFromParts(PartsOf(*bytes), title, room);
 }
 
 void TitleFromPath(LPCWSTR path, LPWSTR title, size_t room) {

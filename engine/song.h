@@ -1,5 +1,6 @@
-// The loaded Standard MIDI File: the `Song` with its `Track`s, the loader, the title it
-// derives, and the variable-length quantity reader that the sequencer shares.
+// The loaded Standard MIDI File: the `Song` with its `Track`s, the loader (of plain songs
+// and of songs wrapped in a RIFF "RMID" file), the title it derives, and the
+// variable-length quantity reader that the sequencer shares.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -62,7 +63,7 @@ struct Song {
 // when the data end inside it or it runs over four bytes.
 std::optional<uint32_t> ReadVariableQuantity(std::span<const BYTE> data, size_t& position);
 
-// True when the file opens and begins with "MThd".
+// True when the file opens and begins with "MThd", or is a RIFF file of form "RMID".
 bool IsSongFile(LPCWSTR path);
 
 // What a load tells the player while it reads: the finished title (before the header is
@@ -75,17 +76,19 @@ struct SongNotices {
 // Room for a title, terminator included.
 inline constexpr size_t kTitleChars = 300;
 
-// Replaces `song` with the file's contents. The title starts with "n." while `list` is
-// active (n its 1-based position). Only "MTrk" chunks become tracks, at most as many as
-// the header counts; a chunk longer than the file holds what is there.
+// Replaces `song` with the file's contents (of an RMID file, the song in its data chunk).
+// The title starts with "n." while `list` is active (n its 1-based position). Only "MTrk"
+// chunks become tracks, at most as many as the header counts; a chunk longer than the file
+// holds what is there.
 bool LoadSong(Song& song, LPCWSTR path, const Playlist& list, const SongNotices& notices);
 // Puts every track at its first event. A track whose first delta-time is cut off ends at
 // its first event.
 void RewindSong(Song& song);
 
 // Finds the first text, name or marker event in the header and first track chunk of the
-// open file and writes it, converted from the ANSI code page, into `title` (room
-// characters, cut to fit). Leaves the file position at the start.
+// open file and writes it into `title` (room characters, cut to fit), decoded in the
+// encoding of all the song's texts (song_text.h); an RMID file without one gives its INAM
+// name. Leaves the file position at the start.
 bool ReadTitleFromFile(HANDLE file, LPWSTR title, size_t room);
 // Writes the path's file name without its last four characters.
 void TitleFromPath(LPCWSTR path, LPWSTR title, size_t room);

@@ -26,7 +26,7 @@ void LaunchPlayerWithFile(HWND owner) {
   OPENFILENAMEW request{};
   request.lStructSize = OPENFILENAME_SIZE_DEVICE;
   request.hwndOwner = owner;
-  request.lpstrFilter = u"MIDﾌｧｲﾙ (*.mid)\0*.mid\0ﾘｽﾄﾌｧｲﾙ (*.dkq)\0*.dkq\0";
+  request.lpstrFilter = u"MIDﾌｧｲﾙ (*.mid)\0*.mid;*.rmi\0ﾘｽﾄﾌｧｲﾙ (*.dkq)\0*.dkq\0";  // .rmi: songs wrapped in RIFF
   request.nFilterIndex = 1;
   request.lpstrFile = chosen;
   request.nMaxFile = kChosenChars;

@@ -38,6 +38,7 @@ std::vector<Entry> ListFolder(std::u16string_view folder) {
       entries);
   const auto isFile = [](const WIN32_FIND_DATAW& f) { return !IsFolder(f) && !IsHidden(f); };
   Pass(folder, u"*.mid", kSong, isFile, entries);
+  Pass(folder, u"*.rmi", kSong, isFile, entries);  // songs wrapped in RIFF, shown as songs
   Pass(folder, u"*.dkq", kList, isFile, entries);
   std::sort(entries.begin(), entries.end(), ComesBefore);
   return entries;

@@ -23,9 +23,10 @@ struct Entry {
 inline constexpr size_t kFolderChars = 2048;
 inline constexpr size_t kPathChars = 1024;
 
-// The sub-folders (names not beginning with "."), the ".mid" files and the ".dkq" files of
-// `folder`, ordered by `ComesBefore`. Only plain files count as songs or lists, so a folder
-// named "x.mid" is listed once, as a folder. An unreadable folder lists nothing.
+// The sub-folders (names not beginning with "."), the songs (".mid" files, and ".rmi" files
+// with the same kind and icon) and the ".dkq" files of `folder`, ordered by `ComesBefore`.
+// Only plain files count as songs or lists, so a folder named "x.mid" is listed once, as a
+// folder. An unreadable folder lists nothing.
 std::vector<Entry> ListFolder(std::u16string_view folder);
 
 // Folders before songs before lists; within a kind by the whole name without regard to

@@ -43,10 +43,12 @@ std::vector<std::string> CorpusFiles() {
   return files;
 }
 
-bool BeginsWithHeader(const fs::path& host) {
-  char magic[4] = {};
-  std::ifstream(host, std::ios::binary).read(magic, sizeof magic);
-  return std::string(magic, sizeof magic) == "MThd";
+// A Standard MIDI File, or one wrapped in a RIFF file of form "RMID".
+bool BeginsAsSong(const fs::path& host) {
+  char start[12] = {};
+  std::ifstream(host, std::ios::binary).read(start, sizeof start);
+  const std::string_view magic(start, sizeof start);
+  return magic.starts_with("MThd") || (magic.starts_with("RIFF") && magic.substr(8) == "RMID");
 }
 
 // The device root is the corpus itself, read in place; the registry lives in a temporary
@@ -75,7 +77,7 @@ TEST_P(CorpusSong, LoadsAndPlaysToItsEnd) {
   const std::u16string path = ce::DevicePathFromHostPath(host.string());
   ASSERT_FALSE(path.empty());
 
-  const bool song = BeginsWithHeader(host);
+  const bool song = BeginsAsSong(host);
   EXPECT_EQ(IsSongFile(path.c_str()), song);
   RecordingOwner owner;
   Playlist list;

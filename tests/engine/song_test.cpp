@@ -245,6 +245,29 @@ TEST(SongTest, TitleComesFromTheFirstTrackOrTheFileName) {
   }
 }
 
+TEST(SongTest, TitleInTheEncodingOfAllTheSongsTexts) {
+  const struct {
+    const char* label;
+    std::vector<smf::Event> firstTrack;
+    std::vector<smf::Event> secondTrack;
+    std::u16string title;
+  } cases[] = {
+      {"UTF-8", {smf::Meta(0, 0x03, Hex("46 C3 BC 72 20 E6 9C 88"))}, {}, u"Für 月"},
+      {"Western", {smf::Meta(0, 0x03, Hex("46 FC 72 20 45 6C 69 73 65"))}, {}, u"Für Elise"},
+      // "À la claire fontaine" reads as Shift-JIS alone; a lyric in another track does not.
+      {"Western told by a lyric",
+       {smf::Meta(0, 0x03, Hex("C0 20 6C 61 20 63 6C 61 69 72 65"))},
+       {smf::Meta(0, 0x05, Hex("63 61 66 E9 20"))},
+       u"À la claire"},
+      {"Shift-JIS with its extensions", {smf::Meta(0, 0x03, Hex("87 40 95 5C 8E A6"))}, {}, u"①表示"},
+  };
+  for (const auto& c : cases) {
+    smf::File file;
+    file.chunks = {smf::Track(c.firstTrack), smf::Track(c.secondTrack)};
+    EXPECT_EQ(Load(file).title, c.title) << c.label;
+  }
+}
+
 TEST(SongTest, TitleOfATextCutOffByTheEndOfTheFile) {
   // A name event whose length runs past the file, ending inside a double-byte character:
   // what the file holds is converted, the cut character as a replacement.
@@ -252,6 +275,54 @@ TEST(SongTest, TitleOfATextCutOffByTheEndOfTheFile) {
                                  "00 FF 03 0A 83 65 83 58 83"));
   EXPECT_TRUE(loaded.ok);
   EXPECT_EQ(loaded.title, u"テス\uFFFD");
+}
+
+// A song wrapped in an RMID file: its data chunk loads as the song itself; the title is the
+// song's own, else the INAM name decided on its own; every length stays within the file.
+TEST(SongTest, RmidFilesLoadAsTheSongInside) {
+  smf::File file;
+  file.chunks = {smf::Track({smf::Text(0, 0x03, "Inner"), {0, "90 3C 40"}}), smf::Track({{0, "91 3C 40"}})};
+  const smf::Bytes named = smf::Build(file);
+  file.chunks[0] = smf::Track({{0, "90 3C 40"}});
+  const smf::Bytes nameless = smf::Build(file);
+  const smf::Bytes info = Hex("49 4E 46 4F 49 4E 41 4D 05 00 00 00 43 61 66 E9 00 00");  // INFO, INAM "Café\0"
+  const smf::Bytes none;
+
+  const struct {
+    const char* label;
+    smf::Bytes bytes;
+    const smf::Bytes& inner;  // the song it loads as; empty when refused
+    std::u16string title;
+  } cases[] = {
+      {"data and INFO", smf::Rmid(named, "Name"), named, u"Inner"},
+      {"the name when the song has none", smf::Rmid(nameless, "Name"), nameless, u"Name"},
+      {"a name in Shift-JIS", smf::Rmid(nameless, "\x95\x5C\x8E\xA6"), nameless, u"表示"},
+      {"INFO before data, odd chunks padded",
+       smf::Riff("RMID", {smf::Raw("JUNK", Hex("01 02 03")), smf::Raw("LIST", info), smf::Raw("data", nameless)}),
+       nameless, u"Café"},
+      {"a data chunk longer than the file", smf::Riff("RMID", {{"data", named, 100000}}), named, u"Inner"},
+      {"a data chunk without a whole header", smf::Rmid(smf::Bytes(named.begin(), named.begin() + 12)), none,
+       u"wrapped"},
+      {"no data chunk", smf::Riff("RMID", {smf::Raw("LIST", info)}), none, u"wrapped"},
+      {"a RIFF length that ends before the data", smf::Riff("RMID", {smf::Raw("data", named)}, 4), none, u"wrapped"},
+  };
+  for (const auto& c : cases) {
+    smf::Save(sandbox::HostPath("wrapped.rmi"), c.bytes);
+    EXPECT_TRUE(IsSongFile(sandbox::DevicePath("wrapped.rmi").c_str())) << c.label;
+    const Loaded loaded = Load(c.bytes, "wrapped.rmi");
+    EXPECT_EQ(loaded.ok, !c.inner.empty()) << c.label;
+    EXPECT_EQ(loaded.title, c.title) << c.label;
+    if (c.inner.empty()) continue;
+    const Loaded plain = Load(c.inner);
+    ASSERT_EQ(loaded.song.trackCount, plain.song.trackCount) << c.label;
+    EXPECT_EQ(loaded.division, plain.division) << c.label;
+    for (size_t t = 0; t < plain.song.tracks.size(); ++t)
+      EXPECT_EQ(loaded.song.tracks[t].data, plain.song.tracks[t].data) << c.label;
+  }
+  const smf::Bytes wave = smf::Riff("WAVE", {smf::Raw("data", named)});
+  smf::Save(sandbox::HostPath("wave.rmi"), wave);
+  EXPECT_FALSE(IsSongFile(sandbox::DevicePath("wave.rmi").c_str()));
+  EXPECT_FALSE(Load(wave, "wave.rmi").ok);
 }
 
 TEST(SongTest, ActiveListPrefixesItsPosition) {

@@ -42,7 +42,7 @@ for entry in "$root"/share/applications/*.desktop; do
   report=$(desktop-file-validate "$entry" 2>&1) || fail "$entry: $report"
   [ -z "$report" ] || fail "$entry: $report"
 done
-grep -qx 'MimeType=audio/midi;audio/x-midi;audio/x-dkq;' "$root/share/applications/melodeck.desktop" ||
+grep -qx 'MimeType=audio/midi;audio/x-midi;audio/x-rmid;audio/x-dkq;' "$root/share/applications/melodeck.desktop" ||
   fail "melodeck.desktop does not name the song and list types"
 
 # The MIME package: the database built from it knows the list type by name and by content.
@@ -53,6 +53,10 @@ report=$(XDG_DATA_DIRS=$work update-mime-database "$work/mime" 2>&1) || fail "up
 grep -qx '50:audio/x-dkq:\*\.dkq' "$work/mime/globs2" || fail "no *.dkq glob"
 grep -q 'audio/x-dkq' "$work/mime/magic" || fail "no magic for audio/x-dkq"
 grep -q '<comment xml:lang="ja">' "$work/mime/audio/x-dkq.xml" || fail "no Japanese comment"
+# It knows the RIFF-wrapped song type by name, by content and by the alias Windows tools use.
+grep -qx '50:audio/x-rmid:\*\.rmi' "$work/mime/globs2" || fail "no *.rmi glob"
+grep -qa 'RMID' "$work/mime/magic" || fail "no magic for audio/x-rmid"
+grep -qx 'audio/mid audio/x-rmid' "$work/mime/aliases" || fail "audio/mid is no alias of audio/x-rmid"
 
 # Manual pages: readable with man -l, without a formatter warning, with the usual sections.
 for p in "${programs[@]}"; do

@@ -1,4 +1,5 @@
-// Code page conversions: Shift-JIS as the ANSI code page, UTF-8, and the length rules.
+// Code page conversions: Shift-JIS as the ANSI code page, UTF-8, Western, EUC-JP, and the
+// length rules.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -46,7 +47,13 @@ TEST(CodePages, FailuresAnswerZero) {
       {[&] { return MultiByteToWideChar(CP_ACP, 0, kShiftJis, 0, wide, 4); }, ERROR_INVALID_PARAMETER},
       {[&] { return MultiByteToWideChar(CP_ACP, 0, nullptr, 3, wide, 4); }, ERROR_INVALID_PARAMETER},
       {[&] { return MultiByteToWideChar(CP_ACP, 0, kShiftJis, 2, nullptr, 4); }, ERROR_INVALID_PARAMETER},
-      {[&] { return MultiByteToWideChar(1252, 0, "a", 1, wide, 4); }, ERROR_INVALID_PARAMETER},
+      {[&] { return MultiByteToWideChar(1251, 0, "a", 1, wide, 4); }, ERROR_INVALID_PARAMETER},
+      {[&] { return MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, "a\x81", 2, wide, 4); },
+       ERROR_NO_UNICODE_TRANSLATION},
+      {[&] { return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "\xE9t\xE9", 3, wide, 4); },
+       ERROR_NO_UNICODE_TRANSLATION},
+      {[&] { return MultiByteToWideChar(20932, MB_ERR_INVALID_CHARS, "\xA4", 1, wide, 4); },
+       ERROR_NO_UNICODE_TRANSLATION},
       {[&] { return WideCharToMultiByte(CP_ACP, 0, kWide, -1, narrow, 4, nullptr, nullptr); },
        ERROR_INSUFFICIENT_BUFFER},
       {[&] { return WideCharToMultiByte(CP_UTF8, 0, u"x", -2, narrow, 4, nullptr, nullptr); },
@@ -56,6 +63,26 @@ TEST(CodePages, FailuresAnswerZero) {
     SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(c.call(), 0) << "case " << (&c - cases);
     EXPECT_EQ(GetLastError(), c.error) << "case " << (&c - cases);
+  }
+}
+
+TEST(CodePages, WesternAndEucJapanese) {
+  const struct {
+    UINT codePage;
+    DWORD flags;
+    std::string bytes;
+    std::u16string wide;
+  } cases[] = {
+      {1252, 0, "Caf\xE9 \x80\x9F", u"Café €Ÿ"},
+      {1252, MB_ERR_INVALID_CHARS, "\x81\x8D\x8F\x90\x9D!", u"\u0081\u008D\u008F\u0090\u009D!"},  // undefined bytes
+      {20932, MB_ERR_INVALID_CHARS, "\xA4\xA2\x8E\xB1\xB4\xC1", u"あｱ漢"},
+      {932, MB_ERR_INVALID_CHARS, "\x87\x40\x83\x5C", u"①ソ"},
+  };
+  for (const auto& c : cases) {
+    WCHAR wide[16];
+    const int length =
+        MultiByteToWideChar(c.codePage, c.flags, c.bytes.data(), static_cast<int>(c.bytes.size()), wide, 16);
+    EXPECT_EQ(std::u16string(wide, static_cast<size_t>(length)), c.wide) << c.codePage << " " << c.bytes;
   }
 }
 

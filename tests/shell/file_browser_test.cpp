@@ -42,6 +42,7 @@ TEST(FileBrowserFolderTest, ListsFoldersSongsAndListsInOrder) {
   MakeFile("mixed/aba.mid", 1234);
   MakeFile("mixed/b.mid", 1);
   MakeFile("mixed/AB.MID", 2);
+  MakeFile("mixed/abc.rmi", 7);  // a song wrapped in RIFF, among the songs
   MakeFile("mixed/z.dkq", 4);
   MakeFile("mixed/a.dkq", 5);
   MakeFile("mixed/notes.txt", 6);
@@ -51,8 +52,9 @@ TEST(FileBrowserFolderTest, ListsFoldersSongsAndListsInOrder) {
   const auto entries = file_browser::ListFolder(sandbox::DevicePath("mixed/"));
   const std::vector<std::pair<int, std::u16string>> expected = {
       {file_browser::kFolder, u"Alpha"}, {file_browser::kFolder, u"beta"},  {file_browser::kFolder, u"x.mid"},
-      {file_browser::kSong, u"AB.MID"},  {file_browser::kSong, u"aba.mid"}, {file_browser::kSong, u"abz.mid"},
-      {file_browser::kSong, u"b.mid"},   {file_browser::kList, u"a.dkq"},   {file_browser::kList, u"z.dkq"}};
+      {file_browser::kSong, u"AB.MID"},  {file_browser::kSong, u"aba.mid"}, {file_browser::kSong, u"abc.rmi"},
+      {file_browser::kSong, u"abz.mid"}, {file_browser::kSong, u"b.mid"},   {file_browser::kList, u"a.dkq"},
+      {file_browser::kList, u"z.dkq"}};
   EXPECT_EQ(KindsAndNames(entries), expected);
   EXPECT_EQ(entries[4].size, 1234u);
 }

@@ -3,6 +3,7 @@
 #include <ce/resources.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <fstream>
@@ -107,6 +108,35 @@ bool SameBlock(const Shot& shot, int x, int y, const Picture& picture, int px, i
     for (int dx = 0; dx < w; ++dx)
       if (shot.At(x + dx, y + dy) != picture.At(px + dx, py + dy)) return false;
   return true;
+}
+
+bool ShowsTextStart(const Shot& shot, std::u16string_view text, const TextLook& look, const RECT& band, int columns) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  SIZE extent{};
+  GetTextExtentExPointW(dc, text.data(), static_cast<int>(text.size()), 0, nullptr, nullptr, &extent);
+  const int height = band.bottom - band.top;
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, extent.cx + 2, height);
+  HGDIOBJ previous = SelectObject(dc, bitmap);
+  RECT whole{0, 0, extent.cx + 2, height};
+  HBRUSH paper = CreateSolidBrush(look.paper);
+  FillRect(dc, &whole, paper);
+  DeleteObject(paper);
+  SetBkColor(dc, look.paper);
+  SetTextColor(dc, look.ink);
+  DrawTextW(dc, text.data(), static_cast<int>(text.size()), &whole, DT_SINGLELINE);
+
+  const int wanted = std::min(columns, static_cast<int>(extent.cx));
+  bool found = false;
+  for (int left = band.left; left + wanted <= band.right && !found; ++left) {
+    const int shown = std::min(static_cast<int>(extent.cx), static_cast<int>(band.right) - left);
+    found = true;
+    for (int y = 0; y < height && found; ++y)
+      for (int x = 0; x < shown && found; ++x) found = shot.At(left + x, band.top + y) == GetPixel(dc, x, y);
+  }
+  SelectObject(dc, previous);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return found;
 }
 
 }  // namespace screenshot

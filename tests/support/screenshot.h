@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace screenshot {
@@ -40,5 +41,15 @@ class Picture {
 
 // Whether the w × h block at (x, y) of the shot equals the one at (px, py) of the picture.
 bool SameBlock(const Shot& shot, int x, int y, const Picture& picture, int px, int py, int w, int h);
+
+// Colours of a line of text drawn by DrawTextW over a filled background.
+struct TextLook {
+  COLORREF ink, paper;
+};
+// Whether `band` of the shot shows the start of `text` as the layer draws it on a new
+// memory DC (its own font, the top row of the band, DT_SINGLELINE): the text's first
+// columns, at least `columns` of them (all when the text is narrower) and as many as the
+// band holds after that place, equal the shot's pixels at some place within the band.
+bool ShowsTextStart(const Shot& shot, std::u16string_view text, const TextLook& look, const RECT& band, int columns);
 
 }  // namespace screenshot

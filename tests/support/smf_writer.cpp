@@ -88,6 +88,43 @@ Bytes Build(const File& file) {
   return bytes;
 }
 
+namespace {
+
+Bytes LittleEndian(uint32_t value) {
+  return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
+          static_cast<uint8_t>(value >> 24)};
+}
+
+// A RIFF chunk: type, little-endian length, body padded to an even length.
+Bytes RiffChunk(const Chunk& chunk) {
+  Bytes bytes(chunk.type.begin(), chunk.type.end());
+  Append(bytes, LittleEndian(chunk.declaredLength.value_or(static_cast<uint32_t>(chunk.body.size()))));
+  Append(bytes, chunk.body);
+  if (chunk.body.size() % 2 != 0) bytes.push_back(0);
+  return bytes;
+}
+
+}  // namespace
+
+Bytes Riff(std::string_view form, const std::vector<Chunk>& chunks, std::optional<uint32_t> declaredLength) {
+  Bytes body(form.begin(), form.end());
+  for (const Chunk& chunk : chunks) Append(body, RiffChunk(chunk));
+  Bytes bytes{'R', 'I', 'F', 'F'};
+  Append(bytes, LittleEndian(declaredLength.value_or(static_cast<uint32_t>(body.size()))));
+  Append(bytes, body);
+  return bytes;
+}
+
+Bytes Rmid(const Bytes& song, std::string_view name) {
+  std::vector<Chunk> chunks = {Raw("data", song)};
+  if (!name.empty()) {
+    Bytes info{'I', 'N', 'F', 'O'};
+    Append(info, RiffChunk(Raw("INAM", Bytes(name.begin(), name.end()))));
+    chunks.push_back(Raw("LIST", info));
+  }
+  return Riff("RMID", chunks);
+}
+
 void Save(const std::string& hostPath, const Bytes& bytes) {
   std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

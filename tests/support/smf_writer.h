@@ -52,6 +52,14 @@ struct File {
 };
 
 Bytes Build(const File& file);
+
+// A RIFF file of form `form` holding the chunks (their bodies padded to an even length);
+// the RIFF length is the true one unless declared.
+Bytes Riff(std::string_view form, const std::vector<Chunk>& chunks,
+           std::optional<uint32_t> declaredLength = std::nullopt);
+// An RMID file: the song in its data chunk, then, unless `name` is empty, a LIST chunk of
+// form INFO with the name as its INAM chunk.
+Bytes Rmid(const Bytes& song, std::string_view name = "");
 // Writes the bytes to a host file, replacing it.
 void Save(const std::string& hostPath, const Bytes& bytes);
 

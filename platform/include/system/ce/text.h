@@ -10,10 +10,15 @@
 #define CP_OEMCP 1
 #define CP_UTF8 65001
 #define MB_PRECOMPOSED 0x00000001UL
+#define MB_ERR_INVALID_CHARS 0x00000008UL
 #define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_NO_UNICODE_TRANSLATION 1113L
 
+// Code pages: CP_ACP and CP_OEMCP (932), 932, CP_UTF8, 1252 and 20932 (EUC-JP).
 // As on the device: with wideChars 0 it answers the needed length; srcBytes -1 means
-// zero-terminated (the terminator counted). Answers 0 on failure.
+// zero-terminated (the terminator counted). Answers 0 on failure. Invalid input becomes
+// U+FFFD, or with MB_ERR_INVALID_CHARS fails with ERROR_NO_UNICODE_TRANSLATION (1252
+// decodes every byte).
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcBytes, LPWSTR dst, int wideChars);
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcChars, LPSTR dst, int dstBytes,
                         LPCSTR defaultChar, BOOL* usedDefault);
