@@ -99,9 +99,12 @@ PlaybackFigures PlayOnRealClock(const smf::File& song, const std::vector<DueWrit
     }
     made.push_back({write.tick, &due});
   }
+  if (made.empty()) return figures;
+  const DWORD songStart = made.front().tick - made.front().due->step - 1;
+  // Signed differences, so that the counter's wrap does no harm.
+  figures.startLatencyMs = static_cast<int32_t>(songStart - startTick);
   for (const Made& m : made) {
-    // Signed differences, so that the counter's wrap does no harm.
-    const auto sinceStart = static_cast<int32_t>(m.tick - startTick);
+    const auto sinceStart = static_cast<int32_t>(m.tick - songStart);
     figures.lateMs.push_back(sinceStart - static_cast<int32_t>(m.due->step) - 1);
   }
   return figures;
