@@ -61,6 +61,7 @@ PlaybackFigures PlayOnRealClock(const smf::File& song, const std::vector<DueWrit
   player.SetCurrentPath(sandbox::DevicePath("song.mid").c_str());
   const DWORD startTick = GetTickCount();
   if (!player.StartPlayback()) std::abort();
+  const DWORD songStart = player.SongSequencer().StartTick();
   const int64_t cpuStart = Nanoseconds(CLOCK_PROCESS_CPUTIME_ID);
   const int64_t wallStart = Nanoseconds(CLOCK_MONOTONIC);
   const long sleepsStart = VoluntarySwitches();
@@ -99,8 +100,6 @@ PlaybackFigures PlayOnRealClock(const smf::File& song, const std::vector<DueWrit
     }
     made.push_back({write.tick, &due});
   }
-  if (made.empty()) return figures;
-  const DWORD songStart = made.front().tick - made.front().due->step - 1;
   // Signed differences, so that the counter's wrap does no harm.
   figures.startLatencyMs = static_cast<int32_t>(songStart - startTick);
   for (const Made& m : made) {

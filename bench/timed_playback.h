@@ -3,11 +3,11 @@
 // write went out.
 //
 // Each capture line carries the millisecond counter at its write. The song's own start is
-// the counter value from which its first write was on time: an event of song millisecond m
-// is due at that start + m + 1, when the pass that runs step m can begin at the earliest. A
-// write stamped with that very counter value went out less than 1 ms after it was due, one
-// stamped a value later less than 2 ms after, and so on; one stamped earlier was early, so a
-// clock that runs fast shows as early writes. The start latency is the time from the start
+// the counter value the sequencer counts from, taken once the start's set-up is done: an
+// event of song millisecond m is due at that start + m + 1, when the pass that runs step m
+// can begin at the earliest. A write stamped with that very counter value went out less than
+// 1 ms after it was due, one stamped a value later less than 2 ms after, and so on; one
+// stamped earlier was early, so a clock that runs fast shows as early writes. The start latency is the time from the start
 // call to the song's own start: the set-up (load, port opening) and the thread's start.
 #pragma once
 #include <cstdint>

@@ -50,6 +50,7 @@ void Sequencer::Start(DWORD startTick, const PlaybackSettings& settings) {
   if (!policy_.suspendGuard) settings_.suspend = false;
   meterPeriod_ = settings_.volumeSpeed ? policy_.meterSpeedBase - *settings_.volumeSpeed : policy_.meterPeriodDefault;
   sending_ = true;
+  startTick_ = startTick;
   last_ = startTick;
   plannedSteps_ = 0;
 }

@@ -48,6 +48,8 @@ class Sequencer {
   void Rewind();
   // A run of passes begins (a start or resume): steps count from `startTick`.
   void Start(DWORD startTick, const PlaybackSettings& settings);
+  // The tick the current run of passes counts from.
+  DWORD StartTick() const { return startTick_; }
   void Pass(DWORD now);
   // The millisecond count at which the next pass has something to do (at most 50 ms on);
   // the next pass counts a stall only from there.
@@ -101,6 +103,7 @@ class Sequencer {
   int64_t meterPeriod_ = 40;
 
   // Kept between passes; the counters live as long as the sequencer.
+  DWORD startTick_ = 0;
   DWORD now_ = 0;           // the time of the running pass
   DWORD last_ = 0;
   DWORD plannedSteps_ = 0;  // the wake the last WakeTick planned, in steps after last_
