@@ -5,8 +5,6 @@
 #include <ce/text.h>
 #include <ce/threads.h>
 
-#include <algorithm>
-
 #include "playlist/playlist.h"
 #include "ports/midi.h"
 
