@@ -73,6 +73,8 @@ void Tell(const WCHAR* text) {
   MessageBoxW(window->dialog, text, window->setup.commandLine.c_str(), MB_ICONEXCLAMATION);
 }
 
+void ShowDeviceError() { MessageBoxW(window->dialog, u"デバイスをオープンできません", u"エラー", MB_ICONHAND); }
+
 void MakeCommandBars(HINSTANCE instance) {
   HWND close = CommandBar_Create(instance, window->dialog, 1);
   CommandBar_AddBitmap(close, instance, kCloseBitmap, 1, 0, 0);
@@ -153,7 +155,7 @@ void OnPlay() {
   }
   window->playback = Playback::kPlaying;
   // The song plays on, heard by nobody, while the user reads this.
-  if (!started.portOpen) MessageBoxW(window->dialog, u"デバイスをオープンできません", u"エラー", MB_ICONHAND);
+  if (!started.PortOpen()) ShowDeviceError();
   SetButton(kCmdPlay, true, false);
   SetButton(kCmdPause, false, true);
   SendMessageW(window->transport, TB_ENABLEBUTTON, kCmdStop, TRUE);
@@ -169,6 +171,12 @@ void OnStop() {
 }
 
 void OnSongEnd() {
+  // The device refused a write under the song: playback stops and the user is told, as for
+  // a device that does not open.
+  if (window->engine().TakePortFailure()) {
+    OnStop();
+    return ShowDeviceError();
+  }
   if (!window->engine().TakeSongEnd()) return;
   window->engine().StopPlayback();
   ShowStopped();  // the title stays, and nothing else starts

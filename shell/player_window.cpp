@@ -23,6 +23,8 @@ constexpr ListMessage kListMessages[] = {
     {playlist_answer::kTooManyEntries, u"300個を超えるファイルはロードできません"},
 };
 
+constexpr const WCHAR* kDeviceError = u"デバイスをオープンできません";
+
 }  // namespace
 
 PlayerWindow::PlayerWindow() = default;
@@ -71,7 +73,7 @@ bool PlayerWindow::StartSong() {
       MessageBoxW(window, u"MIDIファイルが開けません", player.CurrentPath(), MB_ICONEXCLAMATION);
       break;
     case StartFailure::kPortNotOpened:
-      MessageBoxW(window, u"デバイスをオープンできません", u"エラー", MB_ICONHAND);
+      MessageBoxW(window, kDeviceError, u"エラー", MB_ICONHAND);
       break;
     case StartFailure::kNone:
     case StartFailure::kThreadNotCreated:
@@ -185,6 +187,13 @@ void PlayerWindow::Stop() {
 }
 
 void PlayerWindow::SongEnded() {
+  // The device refused a write under the song: playback stops and the user is told, as for
+  // a device that does not open.
+  if (player.TakePortFailure()) {
+    Stop();
+    MessageBoxW(window, kDeviceError, u"エラー", MB_ICONHAND);
+    return;
+  }
   // A command from a song that a stop, a song change or the close has ended since.
   if (!player.TakeSongEnd()) return;
   player.StopPlayback();

@@ -56,7 +56,10 @@ void StoreDeviceName(const char16_t* name) {
 Fifo OpenFifo(const std::string& name) {
   Fifo fifo{sandbox::HostPath(name)};
   unlink(fifo.path.c_str());
-  if (mkfifo(fifo.path.c_str(), 0600) == 0) fifo.reader = open(fifo.path.c_str(), O_RDONLY | O_NONBLOCK);
+  // Close-on-exec, so that the player does not inherit a reader and a closed reader is gone.
+  if (mkfifo(fifo.path.c_str(), 0600) == 0) {
+    fifo.reader = open(fifo.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  }
   return fifo;
 }
 
