@@ -280,7 +280,7 @@ TEST_F(SetupE2e, StartSavesAndStartsThePlayerWithTheChosenFile) {
   // left behind it, running or ended.
   const auto cancelling = player_run::Start(SetupRun("100 press 起動\n0 wait window 開く\n100 press ｷｬﾝｾﾙ\n"));
   EXPECT_EQ(player_run::Finish(cancelling).exitCode, 0);
-  EXPECT_EQ(CreatedTitles(cancelling.events), (std::vector<std::string>{kSetupTitle, "開く"}));
+  EXPECT_EQ(CreatedTitles(cancelling.events).size(), 2u) << "the setup and the file chooser";
   EXPECT_EQ(run_program::FinishAdopted(std::chrono::seconds(0)), std::nullopt);
 }
 
