@@ -28,6 +28,7 @@ std::unique_ptr<Endpoint> OpenEndpoint(std::string_view setting) {
   if (const std::string path = argument("capture:"); !path.empty()) return devices::OpenCaptureEndpoint(path);
   if (const std::string path = argument("tty:"); !path.empty()) return devices::OpenTtyEndpoint(path);
   if (const std::string path = argument("raw:"); !path.empty()) return devices::OpenRawEndpoint(path);
+  if (setting.starts_with("jack:")) return devices::OpenJackEndpoint(std::string(setting.substr(5)));
   return nullptr;  // "none", or nothing this layer knows
 }
 

@@ -33,4 +33,7 @@ std::unique_ptr<Endpoint> OpenCaptureEndpoint(const std::string& path);
 std::unique_ptr<Endpoint> OpenTtyEndpoint(const std::string& path);
 // A host device file or FIFO written as it is, with no line set-up.
 std::unique_ptr<Endpoint> OpenRawEndpoint(const std::string& path);
+// A JACK client's MIDI output port, connected to the input port `target` names unless empty;
+// null when no JACK server runs or the connection cannot be made.
+std::unique_ptr<Endpoint> OpenJackEndpoint(const std::string& target);
 }  // namespace ce::devices

@@ -7,6 +7,12 @@
 //                 /dev/snd/midiC1D0), written as it is with no serial set-up; the open
 //                 fails when the path is missing, cannot be written, or is a FIFO
 //                 without a reader
+//   jack:         a JACK client named after the program with one MIDI output port, midi_out;
+//                 each message leaves one period after the moment of its write. The open
+//                 fails when no JACK server runs (none is started), and writes fail once the
+//                 server has gone
+//   jack:CLIENT:PORT  the same, its port connected at the open to that input port; the
+//                 open fails, saying so on the standard error, when the port is not there
 //   synth         the built-in General MIDI sound module (the default): host audio, or the
 //                 WAV file synth.wav in the state folder when there is none
 //   synth:FILE    the sound module rendering in real time to the WAV file FILE
