@@ -67,7 +67,9 @@ class MelodeckDesktop : public testing::Test {
     ASSERT_EQ(system("command -v xvfb-run xdotool xprop xwininfo xwd openbox >/dev/null 2>&1"), 0)
         << "xvfb-run, xdotool, x11-utils or openbox is missing (tools/install-deps)";
     // The device is set, so the player starts without asking.
-    player_run::Run({.script = "0 quit\n"});
+    player_run::Options quit;
+    quit.script = "0 quit\n";
+    player_run::Run(quit);
     // A song of half a minute whose title ends in spaces.
     song_ = player_run::Song("piccolo.mid", 60, 60, 240, 120, {smf::Text(0, 0x03, "1.Piccolo   ")});
   }
