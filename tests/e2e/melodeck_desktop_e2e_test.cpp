@@ -136,6 +136,7 @@ set -- $(corner $main)
 click $(($1 + 148)) $(($2 + 112))
 await '[ -n "$(other)" ]' "no file browser"
 browser=$(other)
+xprop -id $browser WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' $main)" || fail "file browser not transient for the player"
 await '[ "$(xdotool getwindowfocus)" = $browser ]' "the file browser did not take the keyboard as it opened"
 
 # Clicked on its caption bar, the browser takes the keyboard back.
