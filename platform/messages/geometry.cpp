@@ -86,7 +86,7 @@ std::vector<ScreenWindow> VisibleTopLevelWindows() {
     if (!(window->style & WS_VISIBLE) || !window->surface || gdi::IsEmpty(window->rect)) continue;
     const bool owned = window->parent != nullptr;
     shown.push_back({window->handle, window->rect, window->surface, (window->exStyle & WS_EX_TOPMOST) != 0,
-                     window->parent, owned && (window->style & WS_CAPTION) != WS_CAPTION,
+                     window->parent, owned && !(window->style & WS_DLGFRAME),
                      window->icons[1] ? window->icons[1] : window->icons[0], window->instance});
   }
   return shown;

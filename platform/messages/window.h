@@ -93,7 +93,7 @@ struct ScreenWindow {
   std::shared_ptr<gdi::Surface> surface;
   bool topmost;
   HWND owner;       // null for a window of its own (an application window)
-  bool popup;       // owned and without a caption: a drop-down, placed exactly, never framed
+  bool popup;       // owned and without a dialog frame: a drop-down, placed exactly, never framed
   HICON icon;       // its own (WM_SETICON), large before small; null when it has none
   HINSTANCE instance;
 };

@@ -5,10 +5,10 @@
 // its host window, scaled by a whole factor.
 //
 // To the desktop a window of its own is an application window with the program's icon and
-// title; an owned window with a caption (a dialog, a message box) stays above its owner;
-// an owned window without one (a drop-down) is placed exactly and never framed. Pen places
-// are read against where the display server put each host window, which a window manager
-// may have shifted from where it was asked to go.
+// title; an owned window with a dialog frame (a dialog, a message box) stays above its
+// owner; an owned window without one (a drop-down) is placed exactly and never framed.
+// Pen places are read against where the display server put each host window, which a
+// window manager may have shifted from where it was asked to go.
 #include <SDL.h>
 
 #include <algorithm>

@@ -67,7 +67,9 @@ class MelodeckDesktop : public testing::Test {
     ASSERT_EQ(system("command -v xvfb-run xdotool xprop xwininfo xwd openbox >/dev/null 2>&1"), 0)
         << "xvfb-run, xdotool, x11-utils or openbox is missing (tools/install-deps)";
     // The device is set, so the player starts without asking.
-    player_run::Run({.script = "0 quit\n"});
+    player_run::Options quit;
+    quit.script = "0 quit\n";
+    player_run::Run(quit);
     // A song of half a minute whose title ends in spaces.
     song_ = player_run::Song("piccolo.mid", 60, 60, 240, 120, {smf::Text(0, 0x03, "1.Piccolo   ")});
   }
@@ -134,6 +136,7 @@ set -- $(corner $main)
 click $(($1 + 148)) $(($2 + 112))
 await '[ -n "$(other)" ]' "no file browser"
 browser=$(other)
+xprop -id $browser WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' $main)" || fail "file browser not transient for the player"
 await '[ "$(xdotool getwindowfocus)" = $browser ]' "the file browser did not take the keyboard as it opened"
 
 # Clicked on its caption bar, the browser takes the keyboard back.

@@ -167,8 +167,7 @@ TEST_F(EditorRun, ClosingWithUnsavedChangesAsksToSave) {
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.MessageBoxes(), (Strings{question, question}));
     EXPECT_TRUE(run.EditorClosed());
-    EXPECT_EQ(Exists("\\songs\\closed.dkq"), c.written);
-    if (c.written) EXPECT_EQ(FileBytes("\\songs\\closed.dkq"), ListBytes({"\\songs\\a.mid"}));
+    EXPECT_EQ(FileBytes("\\songs\\closed.dkq"), c.written ? ListBytes({"\\songs\\a.mid"}) : Bytes());
   }
 }
 

@@ -33,7 +33,8 @@ for p in "${programs[@]}"; do [ -x "$root/bin/$p" ] || fail "not executable: bin
 for size in 16 32 48 64 128 256; do
   for png in "$root/share/icons/hicolor/${size}x${size}"/*/*.png; do
     [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "not a PNG: $png"
-    [ "$(od -An -tu1 -j16 -N8 "$png" | tr -s ' ')" = " 0 0 0 $size 0 0 0 $size" ] || fail "not $size pixels: $png"
+    dimensions=$(od -An -tu1 -j16 -N8 "$png" | awk '{print ($1 * 256 + $2) * 65536 + $3 * 256 + $4, ($5 * 256 + $6) * 65536 + $7 * 256 + $8}')
+    [ "$dimensions" = "$size $size" ] || fail "not $size pixels: $png"
   done
 done
 

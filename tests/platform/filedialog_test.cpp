@@ -17,6 +17,7 @@
 #include "ce/dialogs.h"
 #include "ce/events.h"
 #include "ce/files.h"
+#include "ce/text.h"
 #include "ce/threads.h"
 #include "ce/windows.h"
 #include "filedialog/names.h"

@@ -303,12 +303,18 @@ TEST(GdiText, WrappingKeepsPunctuationWithItsCharacter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ce::Utf8FromUtf16(c.text));
-    RECT r{0, 0, Extent(canvas.dc, c.fits).cx, 0};
-    const int height = DrawTextW(canvas.dc, c.text.c_str(), -1, &r, DT_WORDBREAK | DT_CALCRECT);
-    EXPECT_EQ(height / metrics.tmHeight, static_cast<int>(c.lines.size()));
-    LONG widest = 0;
-    for (const std::u16string& line : c.lines) widest = std::max(widest, Extent(canvas.dc, line).cx);
-    EXPECT_EQ(r.right, widest);
+    // The wrapped text draws as the expected lines drawn one under the other.
+    Canvas wrapped(200, 100), expected(200, 100);
+    RECT r{0, 0, Extent(wrapped.dc, c.fits).cx, 100};
+    DrawTextW(wrapped.dc, c.text.c_str(), -1, &r, DT_WORDBREAK);
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+      RECT line{0, static_cast<LONG>(i) * metrics.tmHeight, 200, 100};
+      DrawTextW(expected.dc, c.lines[i].c_str(), -1, &line, DT_SINGLELINE);
+    }
+    int differing = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) differing += GetPixel(wrapped.dc, x, y) != GetPixel(expected.dc, x, y);
+    EXPECT_EQ(differing, 0);
   }
 }
 

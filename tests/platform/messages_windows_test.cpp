@@ -10,9 +10,11 @@
 
 #include "ce/events.h"
 #include "ce/files.h"
+#include "ce/gdi.h"
 #include "ce/messages.h"
 #include "ce/text.h"
 #include "ce/threads.h"
+#include "ce/windows.h"
 
 namespace {
 
@@ -293,12 +295,14 @@ TEST(WindowCaption, ATitleTooLongEndsInAnEllipsisBeforeTheCloseBox) {
   for (int i = 0; i < 30; ++i) longTitle += u"曲";
   HWND narrow = make(longTitle, kWidth);
   ASSERT_NE(narrow, nullptr);
-  // Where the close box starts: the first light grey from the right along the bar's middle row.
+  // Where the close box starts: along the bar's middle row, leftwards from the frame past the
+  // bar's blue (if any) and the box, to the blue again.
+  constexpr COLORREF kBar = RGB(0, 0, 128);
   HDC dc = GetWindowDC(narrow);
-  int closeLeft = kWidth - 1;
-  while (closeLeft > 0 && GetPixel(dc, closeLeft - 1, 8) == RGB(192, 192, 192)) --closeLeft;
-  while (closeLeft > 0 && GetPixel(dc, closeLeft, 8) != RGB(192, 192, 192)) --closeLeft;
-  while (closeLeft > 0 && GetPixel(dc, closeLeft - 1, 8) == RGB(192, 192, 192)) --closeLeft;
+  int closeLeft = kWidth - 2;
+  while (closeLeft > 0 && GetPixel(dc, closeLeft, 8) == kBar) --closeLeft;
+  while (closeLeft > 0 && GetPixel(dc, closeLeft, 8) != kBar) --closeLeft;
+  ++closeLeft;
   ReleaseDC(narrow, dc);
   ASSERT_GT(closeLeft, kWidth / 2);
   const std::vector<COLORREF> shown = bar(narrow, closeLeft);

@@ -1,6 +1,5 @@
 #include "playlist/playlist.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -57,20 +56,6 @@ class PlaylistTest : public ::testing::Test {
   }
   void Touch(const std::string& relative) { Write(relative, "MThd"); }
 
-  // The "*.mid" files directly in a host folder, in the order the host lists them.
-  std::vector<std::u16string> HostOrder(const std::string& relative, const std::u16string& devicePrefix) {
-    std::vector<std::u16string> names;
-    DIR* dir = opendir((root_ / relative).c_str());
-    while (dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name.size() > 4 && name.ends_with(".mid") && fs::is_regular_file(root_ / relative / name)) {
-        names.push_back(devicePrefix + ce::Utf16FromUtf8(name));
-      }
-    }
-    closedir(dir);
-    return names;
-  }
-
   fs::path root_;
 };
 
@@ -124,7 +109,7 @@ TEST_F(PlaylistTest, SizeBoundsAreThreeAndOneMillionBytes) {
   EXPECT_EQ(tooLarge.Count(), 0);
 }
 
-TEST_F(PlaylistTest, FolderLinesExpandInPlaceInFileSystemOrder) {
+TEST_F(PlaylistTest, FolderLinesExpandInPlaceInNameOrder) {
   for (const char* name : {"c.mid", "a.mid", "b.mid", "notes.txt", "tune.midi"}) Touch(std::string("songs/") + name);
   Touch("songs/inner.mid/deep.mid");  // a subfolder whose name matches
 
@@ -132,11 +117,9 @@ TEST_F(PlaylistTest, FolderLinesExpandInPlaceInFileSystemOrder) {
   Playlist list;
   ASSERT_EQ(list.ReadPlaylist(path.c_str()), 1);
 
-  std::vector<std::u16string> expected = {u"\\first.mid"};
-  for (const auto& entry : HostOrder("songs", u"\\songs\\")) expected.push_back(entry);
-  expected.push_back(u"\\last.mid");
-  EXPECT_EQ(expected.size(), 5u);
-  EXPECT_EQ(Entries(list), expected);
+  // The folder's songs in the order the search gives them: by name.
+  EXPECT_EQ(Entries(list), (std::vector<std::u16string>{u"\\first.mid", u"\\songs\\a.mid", u"\\songs\\b.mid",
+                                                         u"\\songs\\c.mid", u"\\last.mid"}));
 }
 
 TEST_F(PlaylistTest, BackslashLineScansTheRoot) {
@@ -146,7 +129,7 @@ TEST_F(PlaylistTest, BackslashLineScansTheRoot) {
   const std::u16string path = Write("list.dkq", Unicode(u"\\\r\n"));
   Playlist list;
   ASSERT_EQ(list.ReadPlaylist(path.c_str()), 1);
-  EXPECT_EQ(Entries(list), HostOrder(".", u"\\"));
+  EXPECT_EQ(Entries(list), (std::vector<std::u16string>{u"\\x.mid", u"\\y.mid"}));
   EXPECT_EQ(list.Count(), 2);
 }
 
