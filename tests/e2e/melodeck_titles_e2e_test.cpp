@@ -14,7 +14,8 @@ namespace {
 using player_run::Events;
 
 constexpr screenshot::TextLook kBandLook{RGB(0x37, 0xCB, 0xFF), RGB(0x00, 0x01, 0x67)};
-constexpr RECT kBand{31, 18, 211, 34};
+// The columns that the scrolling title is copied to (the band's last column, x 210, never is).
+constexpr RECT kBand{31, 18, 210, 34};
 
 class MelodeckTitlesE2e : public testing::TestWithParam<titled_songs::Case> {};
 

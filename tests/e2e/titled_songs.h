@@ -2,6 +2,7 @@
 // wrapped in a RIFF "RMID" file, for the runs of both players.
 #pragma once
 #include <fstream>
+#include <ostream>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -23,6 +24,9 @@ inline const Case kCases[] = {
     {"latin1", "46 FC 72 20 45 6C 69 73 65", "Für Elise"},
     {"cp932", "95 5C 8E A6 83 5C 83 93 83 4F", "表示ソング"},
 };
+
+// Test names and failure messages name the case.
+inline void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 // A song of seven seconds whose first track is named by the case's bytes.
 inline std::string Write(const Case& c) {
