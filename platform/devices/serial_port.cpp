@@ -6,8 +6,8 @@
 #include "ce/devices.h"
 #include "ce/files.h"
 #include "files/errors.h"
+#include "files/port_writes.h"
 #include "kernel/handles.h"
-#include "script/script.h"
 
 namespace ce::devices {
 namespace {
@@ -39,7 +39,7 @@ class SerialPort : public files::Stream {
   // Counted once the endpoint has them, for the scripts' waits.
   DWORD Write(const void* bytes, DWORD count, DWORD& done) override {
     done = count ? static_cast<DWORD>(endpoint_->Write(static_cast<const uint8_t*>(bytes), count)) : 0;
-    if (count) script::CountWrite(number_);
+    if (count) files::CountPortWrite(number_);
     return done == count ? ERROR_SUCCESS : ERROR_GEN_FAILURE;
   }
 

@@ -55,10 +55,9 @@ std::vector<Action> Parse(const std::string& text, std::vector<Problem>& problem
 // Runs CE_SCRIPT, once per process, counting from the program's start.
 void StartFromEnvironment();
 
-// What the layer reports for the waits: every event-log line as the file gets it, and every
-// write that the endpoint of COMn: has taken. Both are kept only while a script exists.
+// What the layer reports for the waits: every event-log line as the file gets it. The writes
+// on the COM ports are counted below the device layer (files/port_writes.h).
 void Witness(std::u16string_view eventLine);
-void CountWrite(int port);
 
 // The title and message-box lines that a run's waits have used up: each wait for them takes
 // the first fitting line after the one its previous wait took.

@@ -2,11 +2,10 @@
 // writes that the COM ports' endpoints have taken, recorded from the program's start (a
 // script starts only once the first window is made, after its first titles); and the
 // foreground window, read when asked.
-#include <array>
-#include <atomic>
 #include <mutex>
 
 #include "ce/windows.h"
+#include "files/port_writes.h"
 #include "messages/window.h"
 #include "script/script.h"
 
@@ -28,8 +27,6 @@ Record& Recorded() {
   static auto* record = new Record;
   return *record;
 }
-
-std::array<std::atomic<DWORD>, 5> writes{};  // by port number; 0 unused
 
 // The fields of an event line (tabs inside them are escaped, so every tab separates).
 std::vector<std::u16string_view> Fields(std::u16string_view line) {
@@ -63,10 +60,6 @@ void Witness(std::u16string_view eventLine) {
     record.boxes.push_back({std::u16string(fields[1]), std::u16string(fields[2])});
 }
 
-void CountWrite(int port) {
-  if (port >= 1 && port <= 4) writes[static_cast<size_t>(port)].fetch_add(1);
-}
-
 bool Holds(const Condition& condition, Taken& taken) {
   using Wanted = Condition::Kind;
   switch (condition.kind) {
@@ -74,7 +67,7 @@ bool Holds(const Condition& condition, Taken& taken) {
     case Wanted::kClass:
       return ForegroundReads(condition.text, condition.kind == Wanted::kClass);
     case Wanted::kWrites:
-      return writes[static_cast<size_t>(condition.port)].load() >= condition.count;
+      return files::PortWrites(condition.port) >= condition.count;
     case Wanted::kTitle: {
       Record& record = Recorded();
       std::lock_guard lock(record.lock);
