@@ -1,8 +1,10 @@
 // A JACK port's timing inside the graph: melodeck plays a click track (a woodblock note on and
 // off every 62.5 ms) to jack:receiver:in on a private JACK server with the dummy driver, and
-// the receiving client notes the frame at which each message sounds. Each frame is compared
-// with the message's due time on the song's grid once the one constant latency (the port's
-// fixed period, the player's start) is taken away.
+// the receiving client notes the frame at which each message sounds and that frame's moment on
+// the system's clock (the server's own estimate, which takes away how far the dummy driver's
+// cycles drift from the system clock on a loaded machine). Each moment is compared with the
+// message's due time on the song's grid once the one constant latency (the port's fixed
+// period, the player's start) is taken away.
 //
 // Target: every message received, and p99 within 1 ms. A message is written when the
 // sequencer wakes, so no player keeps better time than the machine wakes its threads: beside
@@ -63,18 +65,18 @@ struct Figures {
   double p50 = 0, p99 = 0, max = 0;  // ms from the due time, the constant latency taken away
 };
 
-// The k-th click message is due k steps after the first; its frame says when it sounds.
-Figures Measure(const std::vector<jack_graph::Event>& events, jack_nframes_t rate) {
-  std::vector<jack_nframes_t> frames;
+// The k-th click message is due k steps after the first.
+Figures Measure(const std::vector<jack_graph::Event>& events) {
+  std::vector<jack_time_t> moments;
   for (const auto& event : events) {
-    if (IsClick(event)) frames.push_back(event.frame);
+    if (IsClick(event)) moments.push_back(event.usecs);
   }
   Figures figures;
-  figures.messages = frames.size();
-  if (frames.empty()) return figures;
+  figures.messages = moments.size();
+  if (moments.empty()) return figures;
   std::vector<double> offsets;
-  for (size_t k = 0; k < frames.size(); ++k) {
-    offsets.push_back(1000.0 * static_cast<int32_t>(frames[k] - frames[0]) / rate - kStepMs * static_cast<double>(k));
+  for (size_t k = 0; k < moments.size(); ++k) {
+    offsets.push_back(static_cast<double>(moments[k] - moments[0]) / 1000.0 - kStepMs * static_cast<double>(k));
   }
   const double latency = Percentile(offsets, 0.5);
   std::vector<double> errors;
@@ -125,7 +127,7 @@ int main(int argc, char** argv) {
   run_program::Finish(player, std::chrono::seconds(10));
   beside.join();
 
-  const Figures figures = Measure(events, rate);
+  const Figures figures = Measure(events);
   const double spread = WakeSpread(bare);
   const double target = std::max(kP99TargetMs, spread);
   std::printf("click track: %zu messages %.1f ms apart into a JACK port (%u frames a period at %u Hz: a fixed "

@@ -22,6 +22,7 @@ constexpr size_t kRingBytes = 1 << 20;
 constexpr auto kEndTimeout = std::chrono::seconds(10);
 
 struct Header {
+  jack_time_t usecs;
   jack_nframes_t frame;
   uint32_t size;
 };
@@ -52,8 +53,10 @@ std::unique_ptr<Server> Server::Start(std::string& error, jack_nframes_t period,
   static std::atomic<int> started{0};
   const std::string name = "melodeck-test-" + std::to_string(getpid()) + "-" + std::to_string(started++);
   setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-  const int pid = StartQuietly({"jackd", "--no-realtime", "--name", name, "-d", "dummy", "-r", "48000", "-p",
-                                std::to_string(period)});
+  // Synchronous: every cycle waits for every client, so a loaded machine delays the graph
+  // instead of skipping a client's cycle and losing its events.
+  const int pid = StartQuietly({"jackd", "--no-realtime", "--sync", "--name", name, "-d", "dummy", "-r", "48000",
+                                "-p", std::to_string(period)});
   if (pid <= 0) {
     error = "jackd is not installed (tools/install-deps installs jackd2)";
     return nullptr;
@@ -119,7 +122,8 @@ int Receiver::Process(jack_nframes_t frames, void* self) {
   for (uint32_t i = 0; i < count; ++i) {
     jack_midi_event_t event;
     if (jack_midi_event_get(&event, buffer, i) != 0) continue;
-    const Header header{start + event.time, static_cast<uint32_t>(event.size)};
+    const Header header{jack_frames_to_time(receiver.client_, start + event.time), start + event.time,
+                        static_cast<uint32_t>(event.size)};
     if (jack_ringbuffer_write_space(receiver.ring_) < sizeof header + event.size) break;
     jack_ringbuffer_write(receiver.ring_, reinterpret_cast<const char*>(&header), sizeof header);
     jack_ringbuffer_write(receiver.ring_, reinterpret_cast<const char*>(event.buffer), event.size);
@@ -134,7 +138,7 @@ std::vector<Event> Receiver::Take() {
     jack_ringbuffer_peek(ring_, reinterpret_cast<char*>(&header), sizeof header);
     if (jack_ringbuffer_read_space(ring_) < sizeof header + header.size) break;
     jack_ringbuffer_read_advance(ring_, sizeof header);
-    Event event{header.frame, std::vector<uint8_t>(header.size)};
+    Event event{header.frame, header.usecs, std::vector<uint8_t>(header.size)};
     jack_ringbuffer_read(ring_, reinterpret_cast<char*>(event.bytes.data()), header.size);
     events.push_back(std::move(event));
   }

@@ -41,6 +41,7 @@ class Server {
 
 struct Event {
   jack_nframes_t frame;  // the frame time at which it sounds
+  jack_time_t usecs;     // that frame's moment on the system's clock, as the server tells it
   std::vector<uint8_t> bytes;
 };
 
