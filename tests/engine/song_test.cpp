@@ -264,7 +264,7 @@ TEST(SongTest, ActiveListPrefixesItsPosition) {
     out.write(reinterpret_cast<const char*>(text.data()), static_cast<std::streamsize>(text.size() * 2));
   }
   Playlist playlist;
-  ASSERT_EQ(playlist.ReadPlaylist(sandbox::DevicePath("five.dkq").c_str()), 1);
+  ASSERT_EQ(playlist.ReadPlaylist(sandbox::DevicePath("five.dkq").c_str()).reason, PlaylistErrc::kNone);
   while (playlist.CurrentPosition() != 4) playlist.PlayOrder(Playlist::Order::Next);
 
   smf::File file;
