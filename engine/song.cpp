@@ -10,7 +10,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "playlist/playlist.h"
 #include "ports/midi.h"
 
 namespace {
@@ -182,7 +181,7 @@ bool IsSongFile(LPCWSTR path) {
          std::memcmp(type, kHeaderType, 4) == 0;
 }
 
-bool LoadSong(Song& song, LPCWSTR path, const Playlist& list, const SongNotices& notices) {
+bool LoadSong(Song& song, LPCWSTR path, std::u16string_view titlePrefix, const SongNotices& notices) {
   song = Song();
   OpenFile file(path);
   if (!file.IsOpen()) return false;
@@ -195,8 +194,8 @@ bool LoadSong(Song& song, LPCWSTR path, const Playlist& list, const SongNotices&
   FileBytes bytes;
   if (isSong) bytes = ReadWholeFile(file.Handle()).value_or(FileBytes());
   WCHAR title[kTitleChars] = {};
-  if (list.IsActive()) wsprintfW(title, u"%d.", list.CurrentPosition() + 1);
-  const size_t prefix = wcslen(title);
+  const size_t prefix = std::min(titlePrefix.size(), kTitleChars - 1);
+  std::copy_n(titlePrefix.begin(), prefix, title);
   if (!TitleFromBytes(bytes, title + prefix, kTitleChars - prefix)) {
     TitleFromPath(path, title + prefix, kTitleChars - prefix);
   }
