@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/song.h"
-#include "playlist/playlist.h"
 #include "bench_mode.h"
 #include "sandbox.h"
 #include "smf_writer.h"
@@ -61,10 +60,9 @@ int main(int argc, char** argv) {
     ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr);
     CloseHandle(file);
   });
-  const Playlist list;
   Song song;
   bool loaded = true;
-  const double loadMs = MedianMilliseconds([&] { loaded = LoadSong(song, path.c_str(), list, SongNotices{}) && loaded; });
+  const double loadMs = MedianMilliseconds([&] { loaded = LoadSong(song, path.c_str(), u"", SongNotices{}) && loaded; });
 
   const double ratio = loadMs / readMs;
   const bool met = loaded && ratio <= 3.0;

@@ -59,7 +59,10 @@ StartResult Player::PrepareStart() {
   channels_.Reset();
   const SongNotices notices{[this](LPCWSTR title) { owner_.ShowTitle(title); },
                             [this](DWORD division) { owner_.ShowTimebase(division); }};
-  if (!LoadSong(sequencer_.LoadedSong(), currentPath_, playlist_, notices)) return {StartFailure::kSongNotLoaded, {}};
+  // A list entry's title starts with its 1-based position in the list.
+  WCHAR titlePrefix[16] = {};
+  if (playlist_.IsActive()) wsprintfW(titlePrefix, u"%d.", playlist_.CurrentPosition() + 1);
+  if (!LoadSong(sequencer_.LoadedSong(), currentPath_, titlePrefix, notices)) return {StartFailure::kSongNotLoaded, {}};
   settings_ = owner_.Settings();
   sequencer_.Rewind();
   const PortError opened = port_.OpenPort(

@@ -12,7 +12,6 @@
 
 #include "engine/riff_song.h"
 #include "engine/song_text.h"
-#include "playlist/playlist.h"
 #include "ports/midi.h"
 
 namespace {
@@ -236,7 +235,7 @@ bool IsSongFile(LPCWSTR path) {
   return file.IsOpen() && BeginsAsSong(file.Handle());
 }
 
-bool LoadSong(Song& song, LPCWSTR path, const Playlist& list, const SongNotices& notices) {
+bool LoadSong(Song& song, LPCWSTR path, std::u16string_view titlePrefix, const SongNotices& notices) {
   song = Song();
   OpenFile file(path);
   if (!file.IsOpen()) return false;
@@ -247,8 +246,8 @@ bool LoadSong(Song& song, LPCWSTR path, const Playlist& list, const SongNotices&
   if (BeginsAsSong(file.Handle()) && Seek(file.Handle(), 0)) bytes = ReadWholeFile(file.Handle()).value_or(FileBytes());
   const RiffSong parts = PartsOf(bytes);
   WCHAR title[kTitleChars] = {};
-  if (list.IsActive()) wsprintfW(title, u"%d.", list.CurrentPosition() + 1);
-  const size_t prefix = wcslen(title);
+  const size_t prefix = std::min(titlePrefix.size(), kTitleChars - 1);
+  std::copy_n(titlePrefix.begin(), prefix, title);
   if (!TitleFromParts(parts, title + prefix, kTitleChars - prefix)) {
     TitleFromPath(path, title + prefix, kTitleChars - prefix);
   }

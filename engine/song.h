@@ -7,11 +7,10 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include <ce/types.h>
-
-class Playlist;
 
 // Byte buffers that file reads fill at once: their elements are left uninitialised on
 // resize rather than zeroed first.
@@ -77,10 +76,10 @@ struct SongNotices {
 inline constexpr size_t kTitleChars = 300;
 
 // Replaces `song` with the file's contents (of an RMID file, the song in its data chunk).
-// The title starts with "n." while `list` is active (n its 1-based position). Only "MTrk"
-// chunks become tracks, at most as many as the header counts; a chunk longer than the file
-// holds what is there.
-bool LoadSong(Song& song, LPCWSTR path, const Playlist& list, const SongNotices& notices);
+// The title starts with `titlePrefix` (a list entry's position) and the song's own title is
+// cut to the room left. Only "MTrk" chunks become tracks, at most as many as the header
+// counts; a chunk longer than the file holds what is there.
+bool LoadSong(Song& song, LPCWSTR path, std::u16string_view titlePrefix, const SongNotices& notices);
 // Puts every track at its first event. A track whose first delta-time is cut off ends at
 // its first event.
 void RewindSong(Song& song);

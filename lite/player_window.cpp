@@ -210,23 +210,23 @@ void ToggleLook(bool& flag, int command) {
 
 void OnLoadList() {
   Playlist& list = window->setup.playlist;
-  switch (list.ReadPlaylist(window->setup.commandLine.c_str())) {
-    case playlist_answer::kRead:
+  switch (list.ReadPlaylist(window->setup.commandLine.c_str()).reason) {
+    case PlaylistErrc::kNone:
       list.PlayOrder(Playlist::Order::First);
       SendMessageW(window->transport, TB_ENABLEBUTTON, kCmdPrevious, TRUE);
       SendMessageW(window->transport, TB_ENABLEBUTTON, kCmdNext, TRUE);
       PostMessageW(window->dialog, WM_COMMAND, kCmdPlay, 0);
       return;
-    case playlist_answer::kTooManyEntries:
+    case PlaylistErrc::kTooManyEntries:
       return Tell(u"301個以上のファイルはロードできません");
-    case playlist_answer::kNotUnicode:
+    case PlaylistErrc::kNotUnicode:
       return Tell(u"UNICODEテキスト以外の形式のファイルは開けません");
-    case playlist_answer::kCannotOpen:
+    case PlaylistErrc::kCannotOpen:
       return Tell(u"ファイルを開くことが出来ません");
-    case playlist_answer::kBadSize:
+    case PlaylistErrc::kBadSize:
       return Tell(u"4バイト未満または1MB以上のファイルが開かれようとしました");
-    default:
-      return;  // no entries: nothing to say
+    case PlaylistErrc::kNoEntries:
+      return;  // nothing to say
   }
 }
 

@@ -53,23 +53,22 @@ size_t BoundedLength(const WCHAR* text, size_t capacity) {
 
 }  // namespace
 
-int Playlist::ReadPlaylist(LPCWSTR path) {
+PlaylistError Playlist::ReadPlaylist(LPCWSTR path) {
   ClearPlaylist();
   overflow_ = 0;
 
   OpenFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr));
-  if (!file.IsOpen()) return playlist_answer::kCannotOpen;
+  if (!file.IsOpen()) return {PlaylistErrc::kCannotOpen, GetLastError()};
 
   const DWORD size = GetFileSize(file.Get(), nullptr);
-  if (size > kMaxFileBytes || size < kMinFileBytes) return playlist_answer::kBadSize;
+  if (size == INVALID_FILE_SIZE) return {PlaylistErrc::kBadSize, GetLastError()};
+  if (size > kMaxFileBytes || size < kMinFileBytes) return {PlaylistErrc::kBadSize};
 
   BYTE mark[2] = {};
   DWORD got = 0;
-  if (!ReadFile(file.Get(), mark, sizeof mark, &got, nullptr) || got != sizeof mark || mark[0] != 0xFF ||
-      mark[1] != 0xFE) {
-    return playlist_answer::kNotUnicode;
-  }
+  if (!ReadFile(file.Get(), mark, sizeof mark, &got, nullptr)) return {PlaylistErrc::kNotUnicode, GetLastError()};
+  if (got != sizeof mark || mark[0] != 0xFF || mark[1] != 0xFE) return {PlaylistErrc::kNotUnicode};
 
   // A short read (the file shrank meanwhile) keeps only what arrived.
   std::vector<BYTE> bytes(size - 2);
@@ -94,13 +93,13 @@ int Playlist::ReadPlaylist(LPCWSTR path) {
   if (overflow_ > 0) {
     ClearPlaylist();
     overflow_ = 0;
-    return playlist_answer::kTooManyEntries;
+    return {PlaylistErrc::kTooManyEntries};
   }
-  if (entries_.empty()) return playlist_answer::kNoEntries;
+  if (entries_.empty()) return {PlaylistErrc::kNoEntries};
 
   played_.fill(false);
   active_ = true;
-  return playlist_answer::kRead;
+  return {};
 }
 
 void Playlist::AddFolderSongs(LPCWSTR folder) {

@@ -11,15 +11,21 @@
 
 #include <ce/types.h>
 
-// Answers of Playlist::ReadPlaylist.
-namespace playlist_answer {
-inline constexpr int kRead = 1;            // list read and active
-inline constexpr int kNoEntries = 0;       // nothing to play in it
-inline constexpr int kBadSize = -1;        // below 3 or above 1,000,000 bytes
-inline constexpr int kCannotOpen = -2;     // the file does not open
-inline constexpr int kNotUnicode = -3;     // no FF FE byte-order mark
-inline constexpr int kTooManyEntries = -4; // more than 300 entries
-}  // namespace playlist_answer
+// Why a list was not read, with the platform's error code (GetLastError) where the
+// platform gave one.
+enum class PlaylistErrc {
+  kNone,            // list read and active
+  kNoEntries,       // nothing to play in it
+  kBadSize,         // below 3 or above 1,000,000 bytes
+  kCannotOpen,      // the file does not open
+  kNotUnicode,      // no FF FE byte-order mark
+  kTooManyEntries,  // more than 300 entries
+};
+struct PlaylistError {
+  PlaylistErrc reason = PlaylistErrc::kNone;
+  DWORD code = ERROR_SUCCESS;
+  explicit operator bool() const { return reason != PlaylistErrc::kNone; }
+};
 
 class Playlist {
  public:
@@ -31,9 +37,9 @@ class Playlist {
 
   enum class Order { First, Next, Previous, Random };
 
-  // Reads a list file into an empty, inactive list; answers one of playlist_answer.
+  // Reads a list file into an empty, inactive list; answers kNone once it is active.
   // Any refusal leaves the list inactive and empty.
-  int ReadPlaylist(LPCWSTR path);
+  PlaylistError ReadPlaylist(LPCWSTR path);
   // Appends the "*.mid" files directly in `folder` (a path ending in "\"), subfolders
   // skipped, while the list has room.
   void AddFolderSongs(LPCWSTR folder);

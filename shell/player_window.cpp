@@ -12,15 +12,15 @@ namespace {
 
 // The list reader's refusals and what the user is told of each.
 struct ListMessage {
-  int answer;
+  PlaylistErrc reason;
   const WCHAR* text;
 };
 constexpr ListMessage kListMessages[] = {
-    {playlist_answer::kNoEntries, u"リストの中にファイルが見つかりませんでした"},
-    {playlist_answer::kBadSize, u"4バイト未満または1MB以上のファイルが開かれようとしました"},
-    {playlist_answer::kCannotOpen, u"ファイルを開くことが出来ません"},
-    {playlist_answer::kNotUnicode, u"UNICODEテキスト以外の形式のファイルは開けません"},
-    {playlist_answer::kTooManyEntries, u"300個を超えるファイルはロードできません"},
+    {PlaylistErrc::kNoEntries, u"リストの中にファイルが見つかりませんでした"},
+    {PlaylistErrc::kBadSize, u"4バイト未満または1MB以上のファイルが開かれようとしました"},
+    {PlaylistErrc::kCannotOpen, u"ファイルを開くことが出来ません"},
+    {PlaylistErrc::kNotUnicode, u"UNICODEテキスト以外の形式のファイルは開けません"},
+    {PlaylistErrc::kTooManyEntries, u"300個を超えるファイルはロードできません"},
 };
 
 constexpr const WCHAR* kDeviceError = u"デバイスをオープンできません";
@@ -145,8 +145,8 @@ void PlayerWindow::PlayList() {
     }
     return;
   }
-  const int answer = playlist.ReadPlaylist(player.CurrentPath());
-  if (answer == playlist_answer::kRead) {
+  const PlaylistErrc refusal = playlist.ReadPlaylist(player.CurrentPath()).reason;
+  if (refusal == PlaylistErrc::kNone) {
     playlist.PlayOrder(random ? Playlist::Order::Random : Playlist::Order::First);
     SetButtonState(kPrevious, 1);
     SetButtonState(kNext, 1);
@@ -154,7 +154,7 @@ void PlayerWindow::PlayList() {
     return;
   }
   for (const ListMessage& message : kListMessages) {
-    if (message.answer == answer) {
+    if (message.reason == refusal) {
       MessageBoxW(window, message.text, application != nullptr ? application->commandLine.c_str() : u"",
                   MB_ICONEXCLAMATION);
     }

@@ -83,7 +83,7 @@ TEST_P(CorpusSong, LoadsAndPlaysToItsEnd) {
   Playlist list;
   if (!song) {
     Song refused;
-    EXPECT_FALSE(LoadSong(refused, path.c_str(), list, SongNotices{}));
+    EXPECT_FALSE(LoadSong(refused, path.c_str(), u"", SongNotices{}));
     return;
   }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "engine_fixture.h"
@@ -213,6 +214,26 @@ TEST_F(PlaybackTest, CloseLeavesThePlayerInert) {
   EXPECT_FALSE(player().TakeSongEnd());
   EXPECT_FALSE(player().IsPlaying());
   EXPECT_FALSE(player().Port().IsOpen());
+}
+
+// A song loaded while a list is active shows the entry's 1-based position before its
+// title; without a list the title stands alone.
+TEST_F(PlaybackTest, AListEntrysTitleStartsWithItsPosition) {
+  smf::File titled;
+  titled.chunks = {smf::Track({smf::Text(0, 0x03, "Intro")})};
+  UseSong(titled);
+  ASSERT_TRUE(player().PrepareStart());
+  EXPECT_EQ(panel().title, u"Intro");
+  player().StopPlayback();
+
+  // Five entries, "x" each, in UTF-16LE after its byte-order mark.
+  std::ofstream(sandbox::HostPath("five.dkq"), std::ios::binary)
+      << "\xFF\xFE" << std::string("x\0\r\0\n\0x\0\r\0\n\0x\0\r\0\n\0x\0\r\0\n\0x\0\r\0\n\0", 30);
+  ASSERT_FALSE(playlist_.ReadPlaylist(sandbox::DevicePath("five.dkq").c_str()));
+  while (playlist_.CurrentPosition() != 4) playlist_.PlayOrder(Playlist::Order::Next);
+  UseSong(titled);
+  ASSERT_TRUE(player().PrepareStart());
+  EXPECT_EQ(panel().title, u"5.Intro");
 }
 
 }  // namespace

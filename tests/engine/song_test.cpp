@@ -10,7 +10,6 @@
 #include <fstream>
 #include <optional>
 
-#include "playlist/playlist.h"
 #include "sandbox.h"
 #include "smf_writer.h"
 
@@ -31,11 +30,11 @@ struct Loaded {
   std::optional<DWORD> division;
 };
 
-Loaded Load(const smf::Bytes& bytes, std::string_view name = "song.mid", const Playlist& list = Playlist()) {
+Loaded Load(const smf::Bytes& bytes, std::string_view name = "song.mid", std::u16string_view titlePrefix = {}) {
   smf::Save(sandbox::HostPath(name), bytes);
   Loaded loaded;
   const SongNotices notices{[&](LPCWSTR t) { loaded.title = t; }, [&](DWORD d) { loaded.division = d; }};
-  loaded.ok = LoadSong(loaded.song, sandbox::DevicePath(name).c_str(), list, notices);
+  loaded.ok = LoadSong(loaded.song, sandbox::DevicePath(name).c_str(), titlePrefix, notices);
   return loaded;
 }
 
@@ -129,7 +128,7 @@ TEST(SongTest, FailedLoadsResetTheSongButPublishTheTitleOnceTheFileOpens) {
   missing.song.trackCount = 5;
   missing.song.tracks.resize(5);
   const SongNotices notices{[&](LPCWSTR t) { missing.title = t; }, nullptr};
-  EXPECT_FALSE(LoadSong(missing.song, sandbox::DevicePath("none.mid").c_str(), Playlist(), notices));
+  EXPECT_FALSE(LoadSong(missing.song, sandbox::DevicePath("none.mid").c_str(), u"", notices));
   EXPECT_FALSE(missing.title.has_value());
   EXPECT_TRUE(missing.song.tracks.empty());
 }
@@ -154,7 +153,7 @@ TEST(SongTest, AFileTooLargeToHoldFailsTheLoad) {
       const rlimit address{limit, limit};
       setrlimit(RLIMIT_AS, &address);
       Song song;
-      _exit(LoadSong(song, path.c_str(), Playlist(), SongNotices{}) ? 1 : 0);
+      _exit(LoadSong(song, path.c_str(), u"", SongNotices{}) ? 1 : 0);
     };
     EXPECT_EXIT(loadInLimitedSpace(), testing::ExitedWithCode(0), "") << start;
   }
@@ -325,24 +324,16 @@ TEST(SongTest, RmidFilesLoadAsTheSongInside) {
   EXPECT_FALSE(Load(wave, "wave.rmi").ok);
 }
 
-TEST(SongTest, ActiveListPrefixesItsPosition) {
-  const std::string list = sandbox::HostPath("five.dkq");
-  std::u16string text;
-  for (int i = 0; i < 5; ++i) text += u"\\song.mid\r\n";
-  {
-    std::ofstream out(list, std::ios::binary);
-    out.write("\xFF\xFE", 2);
-    out.write(reinterpret_cast<const char*>(text.data()), static_cast<std::streamsize>(text.size() * 2));
-  }
-  Playlist playlist;
-  ASSERT_EQ(playlist.ReadPlaylist(sandbox::DevicePath("five.dkq").c_str()), 1);
-  while (playlist.CurrentPosition() != 4) playlist.PlayOrder(Playlist::Order::Next);
-
+// The prefix comes first and the song's own title, from its text or its file name, fills
+// the room that is left.
+TEST(SongTest, TitlePrefixTakesItsRoomFromTheTitle) {
   smf::File file;
   file.chunks = {smf::Track({smf::Text(0, 0x03, "Intro")})};
-  EXPECT_EQ(Load(smf::Build(file), "song.mid", playlist).title, u"5.Intro");
+  EXPECT_EQ(Load(smf::Build(file), "song.mid", u"5.").title, u"5.Intro");
+  file.chunks = {smf::Track({smf::Text(0, 0x03, std::string(kTitleChars, 'x'))})};
+  EXPECT_EQ(Load(smf::Build(file), "song.mid", u"12.").title, u"12." + std::u16string(kTitleChars - 4, u'x'));
   file.chunks = {smf::Track({})};
-  EXPECT_EQ(Load(smf::Build(file), "song.mid", playlist).title, u"5.song");
+  EXPECT_EQ(Load(smf::Build(file), "song.mid", u"5.").title, u"5.song");
 }
 
 TEST(SongTest, TitleFromPathCutsToTheRoomGiven) {

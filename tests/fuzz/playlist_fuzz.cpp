@@ -46,11 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
   Playlist list;
-  const int answer = list.ReadPlaylist(u"\\list.dkq");
-  Check(answer >= -4 && answer <= 1);
-  Check(list.IsActive() == (answer == 1));
+  const PlaylistError refusal = list.ReadPlaylist(u"\\list.dkq");
+  Check(list.IsActive() == !refusal);
   Check(list.Count() <= Playlist::kMaxEntries);
-  if (answer != 1) {
+  if (refusal) {
     Check(list.Count() == 0);
     return 0;
   }

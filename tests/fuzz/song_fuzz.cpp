@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Playlist list;
   if (!IsSongFile(kSongPath)) {
     Song refused;
-    if (LoadSong(refused, kSongPath, list, SongNotices{})) __builtin_trap();
+    if (LoadSong(refused, kSongPath, u"", SongNotices{})) __builtin_trap();
     return 0;
   }
   Player player(owner, list);

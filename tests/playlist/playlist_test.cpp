@@ -13,6 +13,7 @@
 
 namespace fs = std::filesystem;
 using Order = Playlist::Order;
+using Errc = PlaylistErrc;
 
 namespace {
 
@@ -62,38 +63,46 @@ class PlaylistTest : public ::testing::Test {
 struct ReadCase {
   const char* what;
   Bytes bytes;
-  int answer;
+  Errc refusal;
   std::vector<std::u16string> entries;
 };
 
 TEST_F(PlaylistTest, ReadAnswersAndItems) {
   const std::vector<ReadCase> cases = {
-      {"two bytes", "\xFF\xFE", -1, {}},
-      {"empty file", "", -1, {}},
-      {"mark and one byte", "\xFF\xFE" "A", 0, {}},
-      {"big-endian mark", "\xFE\xFF" + Unicode(u"a.mid\r\n").substr(2), -3, {}},
-      {"8-bit text", "\\a.mid\r\n", -3, {}},
-      {"one line", Unicode(u"\\a.mid\r\n"), 1, {u"\\a.mid"}},
-      {"last line without CR LF", Unicode(u"\\a.mid\r\n\\b.mid"), 1, {u"\\a.mid"}},
-      {"no CR LF at all", Unicode(u"\\a.mid"), 0, {}},
-      {"U+0000 ends the text", Unicode(std::u16string(u"\\a.mid\r\n\0\\b.mid\r\n", 17)), 1, {u"\\a.mid"}},
-      {"odd size", Unicode(u"\\a.mid\r\n") + "\x0D", 1, {u"\\a.mid"}},
-      {"empty line is an entry", Unicode(u"\r\n\\b.mid\r\n"), 1, {u"", u"\\b.mid"}},
-      {"lone CR and LF stay in the item", Unicode(u"a\rb\r\nc\nd\r\ne\r\r\n"), 1, {u"a\rb", u"c\nd", u"e\r"}},
-      {"spaces are kept", Unicode(u" \\a.mid \r\n"), 1, {u" \\a.mid "}},
-      {"missing folder adds nothing", Unicode(u"\\nowhere\\\r\n"), 0, {}},
+      {"two bytes", "\xFF\xFE", Errc::kBadSize, {}},
+      {"empty file", "", Errc::kBadSize, {}},
+      {"mark and one byte", "\xFF\xFE" "A", Errc::kNoEntries, {}},
+      {"big-endian mark", "\xFE\xFF" + Unicode(u"a.mid\r\n").substr(2), Errc::kNotUnicode, {}},
+      {"8-bit text", "\\a.mid\r\n", Errc::kNotUnicode, {}},
+      {"one line", Unicode(u"\\a.mid\r\n"), Errc::kNone, {u"\\a.mid"}},
+      {"last line without CR LF", Unicode(u"\\a.mid\r\n\\b.mid"), Errc::kNone, {u"\\a.mid"}},
+      {"no CR LF at all", Unicode(u"\\a.mid"), Errc::kNoEntries, {}},
+      {"U+0000 ends the text", Unicode(std::u16string(u"\\a.mid\r\n\0\\b.mid\r\n", 17)), Errc::kNone, {u"\\a.mid"}},
+      {"odd size", Unicode(u"\\a.mid\r\n") + "\x0D", Errc::kNone, {u"\\a.mid"}},
+      {"empty line is an entry", Unicode(u"\r\n\\b.mid\r\n"), Errc::kNone, {u"", u"\\b.mid"}},
+      {"lone CR and LF stay in the item", Unicode(u"a\rb\r\nc\nd\r\ne\r\r\n"), Errc::kNone, {u"a\rb", u"c\nd", u"e\r"}},
+      {"spaces are kept", Unicode(u" \\a.mid \r\n"), Errc::kNone, {u" \\a.mid "}},
+      {"missing folder adds nothing", Unicode(u"\\nowhere\\\r\n"), Errc::kNoEntries, {}},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);
     const std::u16string path = Write("list.dkq", c.bytes);
     Playlist list;
-    EXPECT_EQ(list.ReadPlaylist(path.c_str()), c.answer);
+    const PlaylistError answer = list.ReadPlaylist(path.c_str());
+    EXPECT_EQ(answer.reason, c.refusal);
+    EXPECT_EQ(answer.code, ERROR_SUCCESS);  // a refusal of the content has no platform code
     EXPECT_EQ(Entries(list), c.entries);
-    EXPECT_EQ(list.IsActive(), c.answer == 1);
+    EXPECT_EQ(list.IsActive(), c.refusal == Errc::kNone);
   }
 
+  // A file that does not open keeps the platform's reason: a missing file or a missing folder.
   Playlist list;
-  EXPECT_EQ(list.ReadPlaylist(u"\\absent.dkq"), -2);
+  for (const auto& [path, code] : {std::pair{u"\\absent.dkq", ERROR_FILE_NOT_FOUND},
+                                   std::pair{u"\\nowhere\\absent.dkq", ERROR_PATH_NOT_FOUND}}) {
+    const PlaylistError answer = list.ReadPlaylist(path);
+    EXPECT_EQ(answer.reason, Errc::kCannotOpen);
+    EXPECT_EQ(answer.code, static_cast<DWORD>(code));
+  }
   EXPECT_FALSE(list.IsActive());
 }
 
@@ -101,11 +110,11 @@ TEST_F(PlaylistTest, SizeBoundsAreThreeAndOneMillionBytes) {
   Bytes largest = Unicode(u"\\a.mid\r\n");
   largest.resize(1000000, 'z');
   Playlist list;
-  EXPECT_EQ(list.ReadPlaylist(Write("largest.dkq", largest).c_str()), 1);
+  EXPECT_EQ(list.ReadPlaylist(Write("largest.dkq", largest).c_str()).reason, Errc::kNone);
   EXPECT_EQ(Entries(list), std::vector<std::u16string>{u"\\a.mid"});
 
   Playlist tooLarge;
-  EXPECT_EQ(tooLarge.ReadPlaylist(Write("large.dkq", largest + "z").c_str()), -1);
+  EXPECT_EQ(tooLarge.ReadPlaylist(Write("large.dkq", largest + "z").c_str()).reason, Errc::kBadSize);
   EXPECT_EQ(tooLarge.Count(), 0);
 }
 
@@ -115,7 +124,7 @@ TEST_F(PlaylistTest, FolderLinesExpandInPlaceInNameOrder) {
 
   const std::u16string path = Write("list.dkq", Unicode(u"\\first.mid\r\n\\songs\\\r\n\\last.mid\r\n"));
   Playlist list;
-  ASSERT_EQ(list.ReadPlaylist(path.c_str()), 1);
+  ASSERT_EQ(list.ReadPlaylist(path.c_str()).reason, Errc::kNone);
 
   // The folder's songs in the order the search gives them: by name.
   EXPECT_EQ(Entries(list), (std::vector<std::u16string>{u"\\first.mid", u"\\songs\\a.mid", u"\\songs\\b.mid",
@@ -128,7 +137,7 @@ TEST_F(PlaylistTest, BackslashLineScansTheRoot) {
   Touch("sub/z.mid");
   const std::u16string path = Write("list.dkq", Unicode(u"\\\r\n"));
   Playlist list;
-  ASSERT_EQ(list.ReadPlaylist(path.c_str()), 1);
+  ASSERT_EQ(list.ReadPlaylist(path.c_str()).reason, Errc::kNone);
   EXPECT_EQ(Entries(list), (std::vector<std::u16string>{u"\\x.mid", u"\\y.mid"}));
   EXPECT_EQ(list.Count(), 2);
 }
@@ -143,18 +152,20 @@ TEST_F(PlaylistTest, FolderItemsLongerThan254CharactersAreSkipped) {
 
   const std::u16string path = Write("list.dkq", Unicode(tooLong + u"\r\n" + fits + u"\r\n"));
   Playlist list;
-  ASSERT_EQ(list.ReadPlaylist(path.c_str()), 1);
+  ASSERT_EQ(list.ReadPlaylist(path.c_str()).reason, Errc::kNone);
   EXPECT_EQ(Entries(list), std::vector<std::u16string>{fits + u"fits.mid"});
 }
 
 TEST_F(PlaylistTest, MoreThan300EntriesAreRefusedWithNothingKept) {
   for (int i = 0; i < 299; ++i) Touch("many/" + std::to_string(i) + ".mid");
   Playlist list;
-  EXPECT_EQ(list.ReadPlaylist(Write("300.dkq", Unicode(u"\\many\\\r\n\\one.mid\r\n")).c_str()), 1);
+  const std::u16string full = Write("300.dkq", Unicode(u"\\many\\\r\n\\one.mid\r\n"));
+  EXPECT_EQ(list.ReadPlaylist(full.c_str()).reason, Errc::kNone);
   EXPECT_EQ(list.Count(), 300);
 
   Playlist over;
-  EXPECT_EQ(over.ReadPlaylist(Write("301.dkq", Unicode(u"\\a.mid\r\n\\many\\\r\n\\b.mid\r\n")).c_str()), -4);
+  const std::u16string overfull = Write("301.dkq", Unicode(u"\\a.mid\r\n\\many\\\r\n\\b.mid\r\n"));
+  EXPECT_EQ(over.ReadPlaylist(overfull.c_str()).reason, Errc::kTooManyEntries);
   EXPECT_EQ(over.Count(), 0);
   EXPECT_FALSE(over.IsActive());
   EXPECT_EQ(over.Entry(0), nullptr);
@@ -164,7 +175,8 @@ class PlayOrderTest : public PlaylistTest {
  protected:
   void SetUp() override {
     PlaylistTest::SetUp();
-    ASSERT_EQ(list_.ReadPlaylist(Write("list.dkq", Unicode(u"\\a.mid\r\n\\b.mid\r\n\\c.mid\r\n")).c_str()), 1);
+    const std::u16string path = Write("list.dkq", Unicode(u"\\a.mid\r\n\\b.mid\r\n\\c.mid\r\n"));
+    ASSERT_EQ(list_.ReadPlaylist(path.c_str()).reason, Errc::kNone);
   }
   Playlist list_;
 };
