@@ -5,8 +5,8 @@
 
 #include <optional>
 
+#include "players/player_boxes.h"
 #include "sandbox.h"
-#include "shell/player_display.h"
 #include "settings/settings_key.h"
 
 namespace {
@@ -53,7 +53,7 @@ TEST_F(OutputPortTest, DeviceIsChosenByTheSetting) {
     SetUp();
     if (c.setting) SettingsKey().WriteString(settings::kDeviceName, c.setting->c_str());
     OutputPort port;
-    EXPECT_EQ(port.OpenPort(ShowPortNotice, c.fallback), c.opens) << ce::Utf8FromUtf16(c.name);
+    EXPECT_EQ(port.OpenPort(players::ShowPortNotice, c.fallback), c.opens) << ce::Utf8FromUtf16(c.name);
     EXPECT_EQ(port.IsOpen(), c.opens);
     EXPECT_EQ(std::u16string(port.DeviceName()), c.name);
     EXPECT_EQ(events_, c.events) << ce::Utf8FromUtf16(c.name);
@@ -63,14 +63,14 @@ TEST_F(OutputPortTest, DeviceIsChosenByTheSetting) {
 TEST_F(OutputPortTest, WarningComesFirstWhenCom1DoesNotOpenEither) {
   setenv("CE_COM1", "none", 1);
   OutputPort port;
-  EXPECT_FALSE(port.OpenPort(ShowPortNotice));
+  EXPECT_FALSE(port.OpenPort(players::ShowPortNotice));
   EXPECT_EQ(events_, std::vector<std::u16string>{kWarning});
 }
 
 TEST_F(OutputPortTest, SerialPortIsSetForAToneGenerator) {
   SettingsKey().WriteString(settings::kDeviceName, u"COM2:");
   OutputPort port;
-  ASSERT_TRUE(port.OpenPort(ShowPortNotice));
+  ASSERT_TRUE(port.OpenPort(players::ShowPortNotice));
   DCB dcb = {};
   ASSERT_TRUE(GetCommState(port.Handle(), &dcb));
   EXPECT_EQ(dcb.DCBlength, 28u);
@@ -91,7 +91,7 @@ TEST_F(OutputPortTest, SerialPortIsSetForAToneGenerator) {
 TEST_F(OutputPortTest, EachMessageIsOneWriteOfItsLength) {
   SettingsKey().WriteString(settings::kDeviceName, u"COM2:");
   OutputPort port;
-  ASSERT_TRUE(port.OpenPort(ShowPortNotice));
+  ASSERT_TRUE(port.OpenPort(players::ShowPortNotice));
   port.SendShortMessage(0xC3, 0x05);
   port.SendShortMessage(0xD0, 0x40, 0x7F);
   port.SendShortMessage(0x90, 0x3C, 0x64);

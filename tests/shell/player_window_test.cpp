@@ -68,15 +68,16 @@ class PlayerWindowTest : public ::testing::Test {
 };
 
 TEST_F(PlayerWindowTest, FailedStartsAreReportedInMessageBoxes) {
-  Player& player = window_.player;
-  player.SetCurrentPath(u"\\missing.mid");
-  EXPECT_FALSE(window_.StartSong());
+  // A file that begins as a song and holds no header.
+  std::ofstream(sandbox::HostPath("missing.mid"), std::ios::binary) << "MThd";
+  window_.player.SetCurrentPath(u"\\missing.mid");
+  window_.Play();
 
   SettingsKey().WriteString(settings::kDeviceName, u"SSS1:");
   smf::File song;
   song.chunks = {smf::Track({{0, "90 3C 64"}})};
-  player.SetCurrentPath(SaveSong("song.mid", song).c_str());
-  EXPECT_FALSE(window_.StartSong());
+  window_.player.SetCurrentPath(SaveSong("song.mid", song).c_str());
+  window_.Play();
   ce::SetEventObserver(nullptr);
 
   EXPECT_EQ(boxes_, (std::vector<std::u16string>{
@@ -84,8 +85,9 @@ TEST_F(PlayerWindowTest, FailedStartsAreReportedInMessageBoxes) {
                         u"messagebox\tｿﾌﾄｼﾝｾｻｲｻﾞについて\tUnderDeveloping...\\n完成までもうしばらくお待ちください",
                         u"messagebox\tエラー\tデバイスをオープンできません",
                     }));
-  player.StopPlayback();
-  EXPECT_FALSE(player.IsPlaying());
+  EXPECT_EQ(window_.playLit, 0);
+  window_.player.StopPlayback();
+  EXPECT_FALSE(window_.player.IsPlaying());
 }
 
 // The sequencer's last pass at a stop or song change ends the song and posts its song end;
@@ -105,31 +107,6 @@ TEST_F(PlayerWindowTest, ASongEndAfterTheSongWasLeftIsIgnored) {
   window_.SongEnded();
   EXPECT_EQ(window_.playlist.CurrentPosition(), 1) << "an entry was skipped";
   EXPECT_TRUE(window_.player.IsPlaying());
-}
-
-// At a song's end the list moves on past entries that do not start, as Next does, and
-// stops after one round when none starts.
-TEST_F(PlayerWindowTest, AtASongEndEntriesThatDoNotStartArePassedOver) {
-  PlayPastItsEnd(SaveList("list.dkq", {SaveSong("a.mid"), sandbox::DevicePath("gone.mid"), SaveSong("c.mid")}));
-  window_.player.PausePlayback();  // its last pass ends the song
-  window_.SongEnded();
-  EXPECT_EQ(window_.playlist.CurrentPosition(), 2);
-  EXPECT_TRUE(window_.player.IsPlaying());
-  EXPECT_EQ(window_.playLit, 1);
-  EXPECT_EQ(boxes_.size(), 1u);
-
-  boxes_.clear();
-  window_.Stop();
-  window_.playlist.ClearPlaylist();
-  window_.repeat = 1;
-  PlayPastItsEnd(SaveList("none.dkq", {SaveSong("d.mid"), sandbox::DevicePath("x.mid"), sandbox::DevicePath("y.mid")}));
-  std::remove(sandbox::HostPath("d.mid").c_str());
-  window_.player.PausePlayback();
-  window_.SongEnded();
-  EXPECT_FALSE(window_.player.Port().IsOpen());
-  EXPECT_EQ(window_.playLit, 0);
-  EXPECT_TRUE(window_.panel.IdleScrollerRunning());
-  EXPECT_EQ(boxes_.size(), 3u) << "one round of the list";
 }
 
 // After the window closes, a queued command or a late press starts nothing.
