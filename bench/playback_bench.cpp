@@ -11,14 +11,16 @@
 // sleeping thread, the floor under any sleeping sequencer, and what each sleep and wake-up
 // costs it in processor time; running it at the same time puts both under the same load.
 // Its processor time and sleeps are taken out of the playback's.
-// Lateness counts from the moment playback was started, so the start's own delay is in it.
+// Lateness counts from the song's own start, when its first event left; the time from the
+// start call to it (the load, the port's opening, the thread's start) is the start latency,
+// a figure and a target of its own.
 //
 // The targets are ratios within the one run, so that a busy machine does not fail them:
 // the grid song's share of writes late by 2 ms or more is no larger than the bare sleeping
 // loop's, and the bare write of the same bytes to the same endpoint is most of the cost of
 // a written message: the processor time per message, less the machine's own cost of the
 // sequencer's sleeps (each priced as the bare loop's), is at most twice a bare write's.
-// The whole time per message is printed beside it.
+// The whole time per message is printed beside it. The start latency is under 20 ms.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +76,7 @@ struct Result {
   double sleepsPerWrite;
   double within1;
   double within2;
+  int32_t startLatencyMs;
   size_t made;
   size_t mismatches;
 };
@@ -94,13 +97,14 @@ Result Measure(const char* name, uint32_t gridMs, double seconds, BareLoop* besi
   const size_t made = figures.lateMs.size();
   const double perMade = made > 0 ? 1.0 / static_cast<double>(made) : 0;
   const Result result{figures.wallSeconds > 0 ? figures.cpuSeconds / figures.wallSeconds : 0, figures.cpuSeconds * perMade, static_cast<double>(figures.sleeps) * perMade,
-                      ShareWithin(figures.lateMs, 1), ShareWithin(figures.lateMs, 2), made, figures.mismatches};
+                      ShareWithin(figures.lateMs, 1), ShareWithin(figures.lateMs, 2), figures.startLatencyMs, made,
+                      figures.mismatches};
   std::printf("%s, %.0f s: %zu writes made, %zu wrong\n", name, seconds, result.made, result.mismatches);
   std::printf("  CPU: %.3f%% of one core, %.2f us per written message; %.3f sleeps per written message\n",
               result.cpu * 100, result.cpuPerWrite * 1e6, result.sleepsPerWrite);
   if (figures.lateMs.empty()) return result;
   const auto [earliest, worst] = std::minmax_element(figures.lateMs.begin(), figures.lateMs.end());
-  std::printf("  start latency: the first write %+d ms from its due time\n", figures.lateMs.front());
+  std::printf("  start latency: %d ms from the start call to the song's own start\n", result.startLatencyMs);
   std::printf("  late by < 1 ms: %.3f%%, < 2 ms: %.3f%%, worst: less than %d ms; early writes: %s\n",
               result.within1 * 100, result.within2 * 100, *worst + 1, *earliest < 0 ? "SOME" : "none");
   return result;
@@ -131,5 +135,8 @@ int main(int argc, char** argv) {
               "%.2f us without the sleeps, %.2f times a bare write's (at most 2): %s\n",
               gridLate * 100, bareLate * 100, Verdict(latenessMet), grid.cpuPerWrite * 1e6, ownCost * 1e6,
               bareWrite > 0 ? ownCost / bareWrite : 0, Verdict(cpuMet));
-  return Outcome(cpuMet && latenessMet && grid.mismatches == 0);
+  constexpr int32_t kStartLatencyMs = 20;
+  const bool startMet = grid.made > 0 && grid.startLatencyMs < kStartLatencyMs;
+  std::printf("target: start latency %d ms (under %d): %s\n", grid.startLatencyMs, kStartLatencyMs, Verdict(startMet));
+  return Outcome(cpuMet && latenessMet && startMet && grid.mismatches == 0);
 }

@@ -61,6 +61,7 @@ PlaybackFigures PlayOnRealClock(const smf::File& song, const std::vector<DueWrit
   player.SetCurrentPath(sandbox::DevicePath("song.mid").c_str());
   const DWORD startTick = GetTickCount();
   if (!player.StartPlayback()) std::abort();
+  const DWORD songStart = player.SongSequencer().StartTick();
   const int64_t cpuStart = Nanoseconds(CLOCK_PROCESS_CPUTIME_ID);
   const int64_t wallStart = Nanoseconds(CLOCK_MONOTONIC);
   const long sleepsStart = VoluntarySwitches();
@@ -99,9 +100,10 @@ PlaybackFigures PlayOnRealClock(const smf::File& song, const std::vector<DueWrit
     }
     made.push_back({write.tick, &due});
   }
+  // Signed differences, so that the counter's wrap does no harm.
+  figures.startLatencyMs = static_cast<int32_t>(songStart - startTick);
   for (const Made& m : made) {
-    // Signed differences, so that the counter's wrap does no harm.
-    const auto sinceStart = static_cast<int32_t>(m.tick - startTick);
+    const auto sinceStart = static_cast<int32_t>(m.tick - songStart);
     figures.lateMs.push_back(sinceStart - static_cast<int32_t>(m.due->step) - 1);
   }
   return figures;

@@ -2,12 +2,13 @@
 // whose file lies in memory, and measures the processor time it costs and how late each
 // write went out.
 //
-// Each capture line carries the millisecond counter at its write. The counter is read just
-// before playback is started; an event of song millisecond m is due at that reading's
-// boundary + m + 1, when the pass that runs step m can begin at the earliest. A write
-// stamped with that very counter value went out less than 1 ms after it was due, one
-// stamped a value later less than 2 ms after, and so on; one stamped earlier was early. So
-// a slow start shows in every write, and a clock that runs fast shows as early writes.
+// Each capture line carries the millisecond counter at its write. The song's own start is
+// the counter value the sequencer counts from, taken once the start's set-up is done: an
+// event of song millisecond m is due at that start + m + 1, when the pass that runs step m
+// can begin at the earliest. A write stamped with that very counter value went out less than
+// 1 ms after it was due, one stamped a value later less than 2 ms after, and so on; one
+// stamped earlier was early, so a clock that runs fast shows as early writes. The start latency is the time from the start
+// call to the song's own start: the set-up (load, port opening) and the thread's start.
 #pragma once
 #include <cstdint>
 #include <ctime>
@@ -23,6 +24,7 @@ struct DueWrite {
 
 struct PlaybackFigures {
   std::vector<int32_t> lateMs;   // of each expected write made, in order: whole ms late (< 0: early)
+  int32_t startLatencyMs = 0;    // from the start call to the song's own start
   size_t mismatches = 0;         // writes whose bytes differ from the expected ones
   double wallSeconds = 0;        // the time playing
   double cpuSeconds = 0;         // process CPU time while playing

@@ -2,8 +2,6 @@
 #include "engine/player.h"
 
 #include <ce/files.h>
-#include <ce/power.h>
-#include <ce/registry.h>
 #include <ce/text.h>
 #include <ce/threads.h>
 
@@ -11,9 +9,8 @@
 
 #include "playlist/playlist.h"
 #include "ports/midi.h"
-#include "settings/settings_key.h"
 
-ChannelTables::ChannelTables() {
+void ChannelTables::Reset() {
   for (int channel = 0; channel < midi::kChannels; ++channel) {
     level[channel] = 0;
     volume[channel] = -1;
@@ -29,8 +26,8 @@ Player::Player(PlayerOwner& owner, const Playlist& playlist, const PlayerPolicy&
       channels_(owner.Channels()),
       playlist_(playlist),
       policy_(policy),
-      masterVolume_(std::min(policy.initialMasterVolume, midi::kMaxValue)),
-      wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+      wake_(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      sequencer_(owner, policy_, *this, playing_) {}
 
 Player::~Player() {
   Close();
@@ -43,44 +40,40 @@ void Player::SetCurrentPath(LPCWSTR path) {
 }
 
 StartResult Player::StartPlayback() {
-  // Song time counts from this call, so a short set-up (the load, the port's opening) delays
-  // only the events due while it ran, which then go out at once. A set-up longer than a stall
-  // (a port slow to open: the sound module settling its stream, a card starting) delays the
-  // whole song instead, so that its first events keep their spacing.
-  const DWORD called = GetTickCount();
   StartResult result = PrepareStart();
-  const DWORD opened = GetTickCount();
-  const DWORD started = opened - called > kStallMilliseconds ? opened : called;
-  if (result && !StartSequencer(started)) {
+  // Song time counts from the end of the set-up (the load, the port's opening): the first
+  // event leaves once the port is open and every later one keeps its spacing from it.
+  if (result && !StartSequencer(GetTickCount())) {
+    result.failure = StartFailure::kThreadNotCreated;
+    result.code = GetLastError();
     // Nothing of the start stays: no thread, a silent and closed port.
     StopPlayback();
-    result.failure = StartFailure::kThreadNotCreated;
   }
   return result;
 }
 
 StartResult Player::PrepareStart() {
-  if (closed_) return {StartFailure::kClosed};
+  if (closed_) return {StartFailure::kClosed, {}};
   EndSequencer();
   songEnded_ = false;
-  clock_ = TickClock();
-  songTime_ = 0;
-  nextTimeReport_ = 0;
+  portFailed_ = false;
   playing_ = 1;
+  channels_.Reset();
   const SongNotices notices{[this](LPCWSTR title) { owner_.ShowTitle(title); },
                             [this](DWORD division) { owner_.ShowTimebase(division); }};
-  if (!LoadSong(song_, currentPath_, playlist_, notices)) return {StartFailure::kSongNotLoaded};
-  RewindSong(song_);
-  if (!port_.OpenPort([this](PortNotice notice) { owner_.ShowPortNotice(notice); }, policy_.portFallback)) {
-    if (policy_.failedPortStopsStart) return {StartFailure::kPortNotOpened};
-    return {StartFailure::kNone, false};
-  }
-  return {};
+  if (!LoadSong(sequencer_.LoadedSong(), currentPath_, playlist_, notices)) return {StartFailure::kSongNotLoaded, {}};
+  settings_ = owner_.Settings();
+  sequencer_.Rewind();
+  const PortError opened = port_.OpenPort(
+      settings_.deviceName.c_str(), [this](PortNotice notice) { owner_.ShowPortNotice(notice); }, policy_.portFallback);
+  if (opened && policy_.failedPortStopsStart) return {StartFailure::kPortNotOpened, opened};
+  return {StartFailure::kNone, opened};
 }
 
 void Player::StopPlayback() {
   EndSequencer();
   songEnded_ = false;
+  portFailed_ = false;
   AllSoundOff();
   ResetChannels();
   for (auto& level : channels_.level) level = 0;
@@ -94,7 +87,11 @@ void Player::PausePlayback() {
   owner_.PlaybackPaused();
 }
 
-bool Player::ResumePlayback() { return !closed_ && StartSequencer(GetTickCount()); }
+bool Player::ResumePlayback() {
+  if (closed_) return false;
+  settings_ = owner_.Settings();
+  return StartSequencer(GetTickCount());
+}
 
 void Player::Close() {
   StopPlayback();
@@ -102,6 +99,11 @@ void Player::Close() {
 }
 
 bool Player::TakeSongEnd() { return !closed_ && songEnded_.exchange(false); }
+
+PortError Player::TakePortFailure() {
+  if (!portFailed_.exchange(false)) return {};
+  return portFailure_;
+}
 
 void Player::AllSoundOff() {
   for (int channel = 0; channel < midi::kChannels; ++channel) {
@@ -118,19 +120,16 @@ void Player::ResetChannels() {
 }
 
 void Player::SetMasterVolume(BYTE volume) {
-  masterVolume_ = std::min(volume, midi::kMaxValue);
-  volumeChanged_ = 1;
+  sequencer_.SetMasterVolume(volume);
   SetEvent(wake_);
 }
 
 bool Player::StartSequencer(DWORD started) {
   playing_ = 1;
-  // The thread-start reads run here, before the thread exists, so a test's clock cannot
-  // move between the start and the thread's first reading; the first pass runs the steps
-  // they took.
-  PrepareSequencer();
-  last_ = started;
-  plannedSteps_ = 0;
+  portFailed_ = false;
+  // The run begins here, before the thread exists, so a test's clock cannot move between
+  // the start and the thread's first reading.
+  SequencerStart(started);
   thread_ = CreateThread(nullptr, 0, &Player::SequencerThread, this, 0, nullptr);
   if (thread_ == nullptr) {
     playing_ = 0;
@@ -152,14 +151,15 @@ void Player::EndSequencer() {
 
 DWORD Player::SequencerThread(LPVOID parameter) {
   Player& player = *static_cast<Player*>(parameter);
+  Sequencer& sequencer = player.sequencer_;
   for (;;) {
     // Each pass runs the steps up to now, so song time is current when a stop or pause
     // ends the loop.
-    player.SequencerPass(GetTickCount());
+    sequencer.Pass(GetTickCount());
     if (player.playing_ == 0) break;
     // Timed waits end when the counter reaches the deadline; stop, pause and the volume
     // knob end them early.
-    const auto wait = static_cast<int32_t>(player.WakeTick() - GetTickCount());
+    const auto wait = static_cast<int32_t>(sequencer.WakeTick() - GetTickCount());
     if (wait > 0) WaitForSingleObject(player.wake_, static_cast<DWORD>(wait));
   }
   player.SequencerEnd();
@@ -167,40 +167,21 @@ DWORD Player::SequencerThread(LPVOID parameter) {
 }
 
 void Player::SequencerStart(DWORD startTick) {
-  PrepareSequencer();
-  last_ = startTick;
-  plannedSteps_ = 0;
-}
-
-void Player::PrepareSequencer() {
-  LONG suspend = 0;
-  if (policy_.suspendGuard) SettingsKey().ReadDword(settings::kSuspend, suspend);
-  suspend_ = suspend != 0;
-  DWORD batteryTimeout = 0;
-  SystemParametersInfoW(SPI_GETBATTERYIDLETIMEOUT, 0, &batteryTimeout, 0);
-  idleThreshold_ = batteryTimeout != 0 ? 9990 : 0;
-  ReadDisplaySettings();
+  sequencer_.Start(startTick, settings_);
   owner_.SequencerStarting(port_.DeviceName());
 }
 
-// The meter settings count only from a settings key that existed before this start.
-void Player::ReadDisplaySettings() {
-  showVolume_ = true;
-  meterPeriod_ = policy_.meterPeriodDefault;
-  WCHAR keyClass[16] = {};
-  wcscpy(keyClass, settings::kKeyClass);
-  HKEY key = nullptr;
-  DWORD disposition = 0;
-  if (RegCreateKeyExW(settings::kRoot, settings::kKeyPath, 0, keyClass, 0, settings::kAccess, nullptr, &key,
-                      &disposition) != ERROR_SUCCESS) {
-    return;
-  }
-  RegCloseKey(key);
-  if (disposition != REG_OPENED_EXISTING_KEY) return;
-  SettingsKey settingsKey;
-  LONG value = 0;
-  if (settingsKey.ReadDword(settings::kShowVolume, value)) showVolume_ = value != 0;
-  if (settingsKey.ReadDword(settings::kVolumeSpeed, value)) meterPeriod_ = policy_.meterSpeedBase - value;
+bool Player::Send(DWORD /*now*/, const MessageRecord& message) {
+  const PortError failed = port_.SendMessageBytes(message);
+  if (!failed) return true;
+  portFailure_ = failed;
+  playing_ = 0;
+  portFailed_ = true;
+  owner_.PortFailed();
+  return false;
 }
 
-void Player::SequencerEnd() { owner_.SequencerEnding(); }
+void Player::SongEnded() {
+  songEnded_ = true;
+  owner_.SongEnded();
+}

@@ -1,10 +1,7 @@
-// The engine object: it owns the song, the output port, the tick clock and the sequencer
-// thread, and plays the current path. It reports to its owner (player_owner.h) and reads
-// the playlist's position by reference.
-//
-// The sequencer works in one-millisecond steps. A pass runs the steps between the last
-// pass and the time it is given, so a caller can drive it with chosen times; the thread
-// drives it with GetTickCount and sleeps until the next step that has something to do.
+// The playback object: it holds the current path, loads it, opens the output port, and runs
+// the sequencer (sequencer.h) on a thread of its own from each start or resume to each stop
+// or pause. It reports to its owner (player_owner.h), takes its settings from the owner at
+// each start and resume, and reads the playlist's position by reference.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -12,8 +9,8 @@
 #include <ce/types.h>
 
 #include "engine/player_owner.h"
+#include "engine/sequencer.h"
 #include "engine/song.h"
-#include "engine/tick_clock.h"
 #include "ports/output_port.h"
 
 class Playlist;
@@ -23,21 +20,21 @@ enum class StartFailure { kNone, kSongNotLoaded, kPortNotOpened, kThreadNotCreat
 
 struct StartResult {
   StartFailure failure = StartFailure::kNone;
-  // False when the song plays on a port that did not open (a policy that lets it).
-  bool portOpen = true;
+  // Why the port did not open: with kPortNotOpened, or while the song plays unheard under a
+  // policy that lets it. Tells a busy device from a missing one.
+  PortError port;
+  // The platform's code of a thread that could not be made.
+  DWORD code = ERROR_SUCCESS;
+  bool PortOpen() const { return !port; }
   explicit operator bool() const { return failure == StartFailure::kNone; }
 };
 
-class Player {
+class Player : private SequencerSink {
  public:
   static constexpr size_t kPathChars = 2048;
-  // After a gap longer than kStallMilliseconds between passes only kStallReplay steps are
-  // played: the song is not caught up. A start whose set-up took longer begins the song then.
-  static constexpr DWORD kStallMilliseconds = 100;
-  static constexpr DWORD kStallReplay = 10;
 
   Player(PlayerOwner& owner, const Playlist& playlist, const PlayerPolicy& policy = {});
-  ~Player();
+  ~Player() override;
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
@@ -62,84 +59,57 @@ class Player {
   // True once for the end of the song that is still current: the answer to the owner's
   // song-end command (see player_owner.h).
   bool TakeSongEnd();
+  // True while a song end waits to be taken.
+  bool HasSongEnded() const { return songEnded_; }
+  // The port's failure that ended the sending since the last start or resume, once; kNone
+  // when there was none. The owner stops playback and tells the user.
+  PortError TakePortFailure();
   void AllSoundOff();
   void ResetChannels();
 
   // The volume knob: the master-volume message goes out at the next pass, or at the next
   // start while stopped.
   void SetMasterVolume(BYTE volume);
-  BYTE MasterVolume() const { return masterVolume_; }
+  BYTE MasterVolume() const { return sequencer_.MasterVolume(); }
 
-  // StartPlayback without its thread: clock reset, load, rewind, port open.
+  // StartPlayback without its thread: load, settings, rewind, port open. A caller can then
+  // run the sequencer's passes itself, from SequencerStart on.
   StartResult PrepareStart();
-  // The sequencer's pieces, in the order the thread runs them; steps are counted from
-  // `startTick`.
+  // Starts a run of passes at `startTick` under the settings of the start: the owner
+  // prepares its display for it.
   void SequencerStart(DWORD startTick);
-  void SequencerPass(DWORD now);
-  // The millisecond count at which the next pass has something to do (at most 50 ms on);
-  // the next pass counts a stall only from there.
-  DWORD WakeTick();
-  void SequencerEnd();
-  // Interprets and sends the event at the track's read position, then reads the next
-  // delta-time. Data that end inside an event end the track as its end-of-track would.
-  void HandleEvent(Track& track);
+  // Ends a run of passes: the owner lets go of what its display prepared.
+  void SequencerEnd() { owner_.SequencerEnding(); }
+  Sequencer& SongSequencer() { return sequencer_; }
 
-  const Song& LoadedSong() const { return song_; }
+  const Song& LoadedSong() const { return sequencer_.LoadedSong(); }
   OutputPort& Port() { return port_; }
 
-  static DWORD SequencerThread(LPVOID player);
-
  private:
+  static DWORD SequencerThread(LPVOID player);
   bool StartSequencer(DWORD started);
-  void SendMasterVolume();
-  // The thread-start reads and set-up, before the first step.
-  void PrepareSequencer();
   void EndSequencer();
-  void ReadDisplaySettings();
-  void Step();
-  // Steps from the last pass to the one that has something to do.
-  DWORD NextDueSteps() const;
-  void FallMeters();
-  bool HandleChannelMessage(Track& track, BYTE status);
-  void HandleControlChange(int channel, BYTE controller, BYTE value);
-  bool HandleSystemExclusive(Track& track);
-  bool HandleEscapedBytes(Track& track);
-  bool HandleMetaEvent(Track& track);
-  BYTE ScaledVolume(int32_t volume) const;
-  void RaiseLevel(int channel, int32_t velocity, int32_t volume, int32_t expression);
-  void EndTrack(Track& track);
+  // SequencerSink: the port's writes, and the song's end.
+  bool Send(DWORD now, const MessageRecord& message) override;
+  void SongEnded() override;
 
   PlayerOwner& owner_;
   ChannelTables& channels_;
   const Playlist& playlist_;
   const PlayerPolicy policy_;
 
-  Song song_;
   OutputPort port_;
-  TickClock clock_;
-  int64_t songTime_ = 0;        // milliseconds played since the start; a pause keeps it
-  int64_t nextTimeReport_ = 0;  // the song time of the next elapsed-time report
+  PlaybackSettings settings_;  // from the owner at each start and resume
   WCHAR currentPath_[kPathChars] = {};
   bool paused_ = false;
 
   std::atomic<int> playing_{0};
   std::atomic<bool> songEnded_{false};
+  PortError portFailure_;  // written by the sequencer, read once portFailed_ is seen
+  std::atomic<bool> portFailed_{false};
   bool closed_ = false;
-  std::atomic<BYTE> masterVolume_;
-  std::atomic<int> volumeChanged_{0};
   HANDLE thread_ = nullptr;
   HANDLE wake_ = nullptr;  // set to end a wait early: stop, pause, volume change
 
-  // Read at each thread start.
-  bool suspend_ = false;
-  DWORD idleThreshold_ = 0;
-  bool showVolume_ = true;
-  int64_t meterPeriod_ = 40;
-
-  // Kept by the sequencer between passes; the counters live as long as the player.
-  DWORD last_ = 0;
-  DWORD plannedSteps_ = 0;  // the wake the last WakeTick planned, in steps after last_
-  DWORD idleCounter_ = 0;
-  int32_t scrollCounter_ = 0;
-  int64_t decayCounter_ = 0;
+  Sequencer sequencer_;  // after the flag and policy it reads
 };

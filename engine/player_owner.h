@@ -10,7 +10,7 @@
 //
 // Reports come on two threads. The user-interface thread (the one that calls the `Player`)
 // gets the title, the timebase, the port's notices and the start and stop of the
-// sequencer. The sequencer thread gets the channel values, the tempo, the elapsed time, the
+// sequencer, and is asked for the settings the engine runs by. The sequencer thread gets the channel values, the tempo, the elapsed time, the
 // title and meter steps and the song end; it never waits for the owner, so these reports
 // must be quick and must not block (post a message, draw one piece).
 //
@@ -18,6 +18,11 @@
 // posts its own command from there and, when that command arrives on its user-interface
 // thread, asks `Player::TakeSongEnd()`; only a true answer means the song that is still
 // current has ended (a stop, pause, song change or close in between makes it false).
+//
+// A write that the device refuses (a cable pulled, a reader gone) ends the sequencer's
+// sending at once: it calls `PortFailed` once, the owner posts its command and on its
+// user-interface thread `Player::TakePortFailure()` answers the port's reason; the owner
+// then stops playback and tells the user.
 #pragma once
 #include <array>
 #include <atomic>
@@ -27,15 +32,18 @@
 
 #include "ports/midi.h"
 #include "ports/output_port.h"
+#include "settings/playback_settings.h"
 
-// The per-channel values the engine keeps for the display. The owner holds them so that
-// they outlast a song (nothing resets them between songs) and so that its display can read
-// them at any time; the engine writes them from the sequencer thread.
+// The per-channel values the engine keeps for the display. The owner holds them so that its
+// display can read them at any time; the engine writes them from the sequencer thread and
+// starts them afresh at each load, so a song never inherits the last song's values.
 struct ChannelTables {
   static constexpr int32_t kMaxLevel = 50;
   using Values = std::array<std::atomic<int32_t>, midi::kChannels>;
 
-  ChannelTables();
+  ChannelTables() { Reset(); }
+  // Every channel unset: no volume, pan, reverb or chorus, expression 127, meter at 0.
+  void Reset();
 
   Values level;       // 0-50, meter heights; rise with notes, fall in the meter steps
   Values volume;      // -1 until control change 7 is seen
@@ -62,6 +70,9 @@ struct PlayerPolicy {
   bool generalMidiResetsTables = true;
   // Volume and expression controllers raise the meter even when it stands at 0.
   bool controllersAlwaysRaiseLevel = false;
+  // A channel without a volume of its own counts as 100 on its meter, as it is heard;
+  // otherwise its meter does not rise.
+  bool unsetVolumeRaisesLevel = false;
   // How a meter's level comes from velocity, volume and expression (0-127 each) on the
   // 0-50 scale: their product scaled at once, or scaled by each factor in turn with every
   // step truncated (velocity 100, volume 100, expression 127 give 31 and 30).
@@ -89,6 +100,8 @@ class PlayerOwner {
   virtual ChannelTables& Channels() = 0;
 
   // User-interface thread.
+  // The values the engine runs by, asked at each start (after the load) and each resume.
+  virtual PlaybackSettings Settings() = 0;
   // The finished title of a load, before the header is read: a file that then fails to
   // load has still shown it.
   virtual void ShowTitle(LPCWSTR title) = 0;
@@ -116,4 +129,6 @@ class PlayerOwner {
   virtual void MeterStep(uint32_t fallen) = 0;
   // The last track has ended (once per song); see above.
   virtual void SongEnded() = 0;
+  // A write failed and the sequencer sends no more (once per start or resume); see above.
+  virtual void PortFailed() = 0;
 };

@@ -1,5 +1,5 @@
-// The sequencer's passes: one-millisecond steps that scroll the title, let the meters
-// fall and send every event whose time has come.
+// The sequencer's passes: one-millisecond steps that scroll the title, let the meters fall
+// and send every event whose time has come.
 #include <ce/power.h>
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/player.h"
+#include "engine/sequencer.h"
 #include "ports/midi.h"
 
 namespace {
@@ -29,16 +29,54 @@ std::optional<uint32_t> ReadQuantity(Track& track) { return ReadVariableQuantity
 
 }  // namespace
 
-void Player::SequencerPass(DWORD now) {
+Sequencer::Sequencer(PlayerOwner& owner, const PlayerPolicy& policy, SequencerSink& sink,
+                     const std::atomic<int>& running)
+    : owner_(owner),
+      channels_(owner.Channels()),
+      policy_(policy),
+      sink_(sink),
+      running_(running),
+      masterVolume_(std::min(policy.initialMasterVolume, midi::kMaxValue)) {}
+
+void Sequencer::Rewind() {
+  RewindSong(song_);
+  clock_ = TickClock();
+  songTime_ = 0;
+  nextTimeReport_ = 0;
+}
+
+void Sequencer::Start(DWORD startTick, const PlaybackSettings& settings) {
+  settings_ = settings;
+  if (!policy_.suspendGuard) settings_.suspend = false;
+  meterPeriod_ = settings_.volumeSpeed ? policy_.meterSpeedBase - *settings_.volumeSpeed : policy_.meterPeriodDefault;
+  sending_ = true;
+  startTick_ = startTick;
+  last_ = startTick;
+  plannedSteps_ = 0;
+}
+
+void Sequencer::SetMasterVolume(BYTE volume) {
+  masterVolume_ = std::min(volume, midi::kMaxValue);
+  volumeChanged_ = 1;
+}
+
+void Sequencer::Pass(DWORD now) {
   // Unsigned difference, so the counter's wrap is a step like any other.
   DWORD elapsed = now - last_;
   if (elapsed == 0) return;
-  if (volumeChanged_.exchange(0) != 0) SendMasterVolume();
+  now_ = now;
+  // A knob turned after the flag waits for the next run.
+  if (running_ != 0 && volumeChanged_.exchange(0) != 0) SendMasterVolume();
   // A stall is counted from the planned wake (from the last pass when none was planned):
   // the sleep itself is not lateness.
   const DWORD planned = std::min(plannedSteps_, elapsed);
   if (elapsed - planned > kStallMilliseconds) elapsed = planned + kStallReplay;
-  for (DWORD i = 0; i < elapsed; ++i) Step();
+  // A stop or pause takes effect at once: after its flag the steps only keep song time, so
+  // that a resume goes on from the moment of the pause, and nothing is sent or ended.
+  for (DWORD i = 0; i < elapsed; ++i) {
+    if (running_ != 0) Step();
+    KeepTime();
+  }
   last_ = now;
   plannedSteps_ = 0;
   if (songTime_ >= nextTimeReport_) {
@@ -47,29 +85,39 @@ void Player::SequencerPass(DWORD now) {
   }
 }
 
-void Player::SendMasterVolume() {
+void Sequencer::SendMasterVolume() {
   if (policy_.masterVolume == PlayerPolicy::MasterVolume::kRescaleChannelVolumes) {
     for (int channel = 0; channel < midi::kChannels; ++channel) {
       const int32_t volume = channels_.volume[channel];
-      port_.SendShortMessage(midi::Status(midi::kControlChange, channel), midi::kVolume,
-                             ScaledVolume(volume < 0 ? midi::kDefaultVolume : volume));
+      Send(midi::Status(midi::kControlChange, channel), midi::kVolume,
+           ScaledVolume(volume < 0 ? midi::kDefaultVolume : volume));
     }
     return;
   }
   BYTE message[sizeof midi::kMasterVolumeMessage];
   std::copy(std::begin(midi::kMasterVolumeMessage), std::end(midi::kMasterVolumeMessage), message);
   message[midi::kMasterVolumeByte] = masterVolume_;
-  port_.SendMessageBytes({message, sizeof message});
+  Send({message, sizeof message});
+}
+
+void Sequencer::Send(const MessageRecord& message) {
+  if (running_ == 0 || !sending_) return;
+  sending_ = sink_.Send(now_, message);
+}
+
+void Sequencer::Send(BYTE status, BYTE data1, BYTE data2) {
+  const BYTE message[3] = {status, data1, data2};
+  Send({message, static_cast<DWORD>(1 + midi::DataBytes(status))});
 }
 
 // A volume controller's value under the master volume, for the policy that rescales them.
-BYTE Player::ScaledVolume(int32_t volume) const {
+BYTE Sequencer::ScaledVolume(int32_t volume) const {
   return static_cast<BYTE>(std::clamp<int32_t>(volume + masterVolume_ - midi::kMaxValue, 0, midi::kMaxValue));
 }
 
-void Player::Step() {
-  if (idleCounter_ > idleThreshold_) {
-    if (suspend_) SystemIdleTimerReset();
+void Sequencer::Step() {
+  if (idleCounter_ > settings_.idleThreshold) {
+    if (settings_.suspend) SystemIdleTimerReset();
     idleCounter_ = 0;
   }
   ++idleCounter_;
@@ -81,7 +129,7 @@ void Player::Step() {
     scrollCounter_ = 0;
   }
 
-  if (showVolume_) {
+  if (settings_.showVolume) {
     if (decayCounter_ > meterPeriod_) {
       FallMeters();
       decayCounter_ = 0;
@@ -93,24 +141,27 @@ void Player::Step() {
   // An event that changes the tempo leaves this step's song time as it is.
   const int64_t nowTicks = clock_.Now(song_);
   for (Track& track : song_.tracks) {
-    while (track.active && track.nextEventTime <= nowTicks) HandleEvent(track);
+    while (running_ != 0 && sending_ && track.active && track.nextEventTime <= nowTicks) HandleEvent(track);
   }
+}
+
+void Sequencer::KeepTime() {
   ++clock_.milliseconds;
   ++songTime_;
 }
 
-DWORD Player::WakeTick() {
+DWORD Sequencer::WakeTick() {
   plannedSteps_ = NextDueSteps();
   return last_ + plannedSteps_;
 }
 
-DWORD Player::NextDueSteps() const {
+DWORD Sequencer::NextDueSteps() const {
   if (volumeChanged_ != 0) return 1;
   // Steps to run before the one that has something to do.
   int64_t steps = std::min<int64_t>(kMaxWaitSteps - 1, policy_.titleStepPeriod + 1 - scrollCounter_);
   const bool metersUp =
       std::any_of(channels_.level.begin(), channels_.level.end(), [](const auto& l) { return l > 0; });
-  if (showVolume_ && metersUp) steps = std::min(steps, std::max<int64_t>(0, meterPeriod_ + 1 - decayCounter_));
+  if (settings_.showVolume && metersUp) steps = std::min(steps, std::max<int64_t>(0, meterPeriod_ + 1 - decayCounter_));
   for (const Track& track : song_.tracks) {
     if (!track.active) continue;
     const auto reached = song_.MillisecondsToReach(track.nextEventTime - clock_.tickBase);
@@ -119,7 +170,7 @@ DWORD Player::NextDueSteps() const {
   return static_cast<DWORD>(steps) + 1;
 }
 
-void Player::HandleEvent(Track& track) {
+void Sequencer::HandleEvent(Track& track) {
   if (track.position >= track.data.size()) return EndTrack(track);
   BYTE status = track.data[track.position];
   if (status >= midi::kStatusBit) {
@@ -148,7 +199,7 @@ void Player::HandleEvent(Track& track) {
   track.nextEventTime += *delta;
 }
 
-bool Player::HandleChannelMessage(Track& track, BYTE status) {
+bool Sequencer::HandleChannelMessage(Track& track, BYTE status) {
   const BYTE kind = midi::Kind(status);
   const int channel = midi::ChannelOf(status);
   const auto data = Take(track, midi::DataBytes(status));
@@ -162,11 +213,11 @@ bool Player::HandleChannelMessage(Track& track, BYTE status) {
       data2 = ScaledVolume(data2);
     }
   }
-  port_.SendShortMessage(status, data1, data2);
+  Send(status, data1, data2);
   return true;
 }
 
-void Player::HandleControlChange(int channel, BYTE controller, BYTE value) {
+void Sequencer::HandleControlChange(int channel, BYTE controller, BYTE value) {
   const bool raise = policy_.controllersAlwaysRaiseLevel || channels_.level[channel] != 0;
   switch (controller) {
     case midi::kVolume:
@@ -197,7 +248,7 @@ void Player::HandleControlChange(int channel, BYTE controller, BYTE value) {
 }
 
 // 0xF0, a length, then the body; sent as 0xF0 and the body in one write.
-bool Player::HandleSystemExclusive(Track& track) {
+bool Sequencer::HandleSystemExclusive(Track& track) {
   const auto length = ReadQuantity(track);
   if (!length) return false;
   const auto body = Take(track, *length);
@@ -206,7 +257,7 @@ bool Player::HandleSystemExclusive(Track& track) {
   message.reserve(body->size() + 1);
   message.push_back(midi::kSystemExclusive);
   message.insert(message.end(), body->begin(), body->end());
-  port_.SendMessageBytes({message.data(), static_cast<DWORD>(message.size())});
+  Send({message.data(), static_cast<DWORD>(message.size())});
 
   const bool generalMidiOn = body->size() == std::size(midi::kGeneralMidiOn) + 1 &&
                              std::equal(std::begin(midi::kGeneralMidiOn), std::end(midi::kGeneralMidiOn), body->begin());
@@ -222,16 +273,16 @@ bool Player::HandleSystemExclusive(Track& track) {
 }
 
 // 0xF7, a length, then bytes sent as they are in one write.
-bool Player::HandleEscapedBytes(Track& track) {
+bool Sequencer::HandleEscapedBytes(Track& track) {
   const auto length = ReadQuantity(track);
   if (!length) return false;
   const auto bytes = Take(track, *length);
   if (!bytes) return false;
-  if (!bytes->empty()) port_.SendMessageBytes({bytes->data(), static_cast<DWORD>(bytes->size())});
+  if (!bytes->empty()) Send({bytes->data(), static_cast<DWORD>(bytes->size())});
   return true;
 }
 
-bool Player::HandleMetaEvent(Track& track) {
+bool Sequencer::HandleMetaEvent(Track& track) {
   const auto type = Take(track, 1);
   if (!type) return false;
   const auto length = ReadQuantity(track);
@@ -254,7 +305,8 @@ bool Player::HandleMetaEvent(Track& track) {
 
 // Raises the channel's meter to velocity x volume x expression on a 0-50 scale; it only
 // falls in the meter steps.
-void Player::RaiseLevel(int channel, int32_t velocity, int32_t volume, int32_t expression) {
+void Sequencer::RaiseLevel(int channel, int32_t velocity, int32_t volume, int32_t expression) {
+  if (volume < 0 && policy_.unsetVolumeRaisesLevel) volume = midi::kDefaultVolume;
   int32_t level = 0;
   if (policy_.levelLaw == PlayerPolicy::LevelLaw::kStepwise) {
     level = velocity * ChannelTables::kMaxLevel / midi::kMaxValue;
@@ -268,7 +320,7 @@ void Player::RaiseLevel(int channel, int32_t velocity, int32_t volume, int32_t e
 }
 
 // Every meter above 0 drops one unit; the owner draws the ones that moved.
-void Player::FallMeters() {
+void Sequencer::FallMeters() {
   uint32_t fallen = 0;
   for (int channel = 0; channel < midi::kChannels; ++channel) {
     auto& level = channels_.level[channel];
@@ -279,10 +331,9 @@ void Player::FallMeters() {
   if (fallen != 0) owner_.MeterStep(fallen);
 }
 
-void Player::EndTrack(Track& track) {
+void Sequencer::EndTrack(Track& track) {
   track.active = false;
   if (++song_.endedTrackCount == song_.trackCount) {
-    songEnded_ = true;
-    owner_.SongEnded();
+    sink_.SongEnded();
   }
 }

@@ -13,6 +13,7 @@ PlayerPolicy CompactPlayer::Policy() {
   policy.initialMasterVolume = 127;  // where the volume trackbar starts
   policy.generalMidiResetsTables = false;
   policy.controllersAlwaysRaiseLevel = true;
+  policy.unsetVolumeRaisesLevel = true;
   policy.levelLaw = PlayerPolicy::LevelLaw::kStepwise;
   policy.expressionReadout = false;
   policy.portFallback = OutputPort::Fallback::Fail;
@@ -55,6 +56,10 @@ void CompactPlayer::ShowChannelValue(int channel, int value, ChannelReadout read
   }
 }
 
+PlaybackSettings CompactPlayer::Settings() { return ReadPlaybackSettings(Policy().suspendGuard); }
+
 void CompactPlayer::SongEnded() { PostMessageW(window_, WM_COMMAND, kSongEndCommand, 0); }
+
+void CompactPlayer::PortFailed() { PostMessageW(window_, WM_COMMAND, kSongEndCommand, 0); }
 
 }  // namespace lite

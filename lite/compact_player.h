@@ -38,6 +38,7 @@ class CompactPlayer : public PlayerOwner {
   StatusDisplay& Display() { return display_; }
 
   ChannelTables& Channels() override { return display_.Channels(); }
+  PlaybackSettings Settings() override;
   void ShowTitle(LPCWSTR title) override;
   void ShowPortNotice(PortNotice notice) override;
   void SequencerStarting(LPCWSTR deviceName) override { display_.SequencerStarting(deviceName); }
@@ -48,6 +49,8 @@ class CompactPlayer : public PlayerOwner {
   void TitleStep() override { display_.ScrollTitle(); }
   void MeterStep(uint32_t fallen) override { display_.DropMeters(fallen, player_.MasterVolume()); }
   void SongEnded() override;
+  // Posted as the song end's command, where the window asks the player which it was.
+  void PortFailed() override;
 
  private:
   StatusDisplay display_;

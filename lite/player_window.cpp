@@ -97,7 +97,8 @@ void Window::ListRefused(int answer) {
 }
 
 // Runs a transport command and shows its answer: the bar's looks when the state changed,
-// the idle title after a stop, the steps after a list load, the play that follows.
+// the idle title after a stop, the steps after a list load, the play that follows, and a
+// device that failed under the song.
 template <class Command>
 void Run(Command command) {
   const PlaybackState before = window->transport.State();
@@ -109,6 +110,7 @@ void Run(Command command) {
     SendMessageW(window->transportBar, TB_ENABLEBUTTON, kCmdNext, *view.stepsEnabled);
   }
   if (view.playFollows) PostMessageW(window->dialog, WM_COMMAND, kCmdPlay, 0);
+  if (view.portFailed) window->StartFailed(StartFailure::kPortNotOpened);
 }
 
 void MakeCommandBars(HINSTANCE instance) {

@@ -1,7 +1,6 @@
 #include "ports/output_port.h"
 
 #include <ce/files.h>
-#include <ce/registry.h>
 #include <ce/serial.h>
 #include <ce/text.h>
 
@@ -9,52 +8,54 @@
 #include <iterator>
 
 #include "ports/midi.h"
-#include "settings/settings_key.h"
 
 namespace {
 
 constexpr DWORD kQueueBytes = 3000;
 constexpr DWORD kBaudRate = 38400;
 
-// Reads "DeviceName" without creating the settings key; a missing key or value, or one
-// longer than five characters, leaves the name empty.
-void ReadDeviceName(WCHAR (&name)[OutputPort::kNameChars]) {
-  std::fill(std::begin(name), std::end(name), u'\0');
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(settings::kRoot, settings::kKeyPath, 0, settings::kAccess, &key) != ERROR_SUCCESS) return;
-  WCHAR read[settings::kStringChars] = {};
-  DWORD type = REG_NONE;
-  DWORD size = sizeof read;
-  const bool ok = RegQueryValueExW(key, settings::kDeviceName, nullptr, &type, reinterpret_cast<LPBYTE>(read),
-                                   &size) == ERROR_SUCCESS &&
-                  type == REG_SZ;
-  RegCloseKey(key);
-  // A text stored without its terminator must still end inside the buffer.
-  if (!ok || std::find(std::begin(read), std::end(read), u'\0') == std::end(read)) return;
-  wcscpy(name, read);
+// The open's failure as the platform reported it: a device another handle holds is busy,
+// one that is not there is missing.
+PortError OpenFailure(DWORD code) {
+  switch (code) {
+    case ERROR_SHARING_VIOLATION:
+      return {PortErrc::kBusy, code};
+    case ERROR_DEVICE_NOT_AVAILABLE:
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return {PortErrc::kNoDevice, code};
+    default:
+      return {PortErrc::kOpenFailed, code};
+  }
 }
 
 }  // namespace
 
-bool OutputPort::OpenPort(const PortNoticeHandler& tell, Fallback fallback) {
+PortError OutputPort::OpenPort(LPCWSTR name, const PortNoticeHandler& tell, Fallback fallback) {
   ClosePort();
-  ReadDeviceName(deviceName_);
+  std::fill(std::begin(deviceName_), std::end(deviceName_), u'\0');
+  wcsncpy(deviceName_, name, kNameChars - 1);
   if (wcsstr(deviceName_, u"COM") != nullptr) return OpenSerialPort();
   if (wcsstr(deviceName_, u"TGX") != nullptr) return OpenStreamDevice();
   if (wcsstr(deviceName_, u"SSS") != nullptr) {
     if (tell) tell(PortNotice::kSoftwareSynthesizer);
-    return false;
+    return {PortErrc::kSoftwareSynthesizer};
   }
-  if (fallback == Fallback::Fail) return false;
+  if (fallback == Fallback::Fail) return {PortErrc::kNoDevice};
   if (tell) tell(PortNotice::kFallbackToCom1);
   wcscpy(deviceName_, u"COM1:");
   return OpenSerialPort();
 }
 
-bool OutputPort::OpenSerialPort() {
+PortError OutputPort::Opened() {
+  if (handle_ == INVALID_HANDLE_VALUE) return OpenFailure(GetLastError());
+  return {};
+}
+
+PortError OutputPort::OpenSerialPort() {
   handle_ = CreateFileW(deviceName_, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                         nullptr);
-  if (handle_ == INVALID_HANDLE_VALUE) return false;
+  if (const PortError failed = Opened()) return failed;
   // Only the open decides; a set-up call that fails leaves the port as it is.
   SetCommMask(handle_, EV_RXCHAR | EV_CTS | EV_DSR | EV_RLSD | EV_RING);
   SetupComm(handle_, kQueueBytes, kQueueBytes);
@@ -82,12 +83,12 @@ bool OutputPort::OpenSerialPort() {
   dcb.Parity = NOPARITY;
   dcb.StopBits = ONESTOPBIT;
   SetCommState(handle_, &dcb);
-  return true;
+  return {};
 }
 
-bool OutputPort::OpenStreamDevice() {
+PortError OutputPort::OpenStreamDevice() {
   handle_ = CreateFileW(deviceName_, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return handle_ != INVALID_HANDLE_VALUE;
+  return Opened();
 }
 
 void OutputPort::ClosePort() {
@@ -96,13 +97,16 @@ void OutputPort::ClosePort() {
   handle_ = INVALID_HANDLE_VALUE;
 }
 
-void OutputPort::SendShortMessage(BYTE status, BYTE data1, BYTE data2) {
+PortError OutputPort::SendShortMessage(BYTE status, BYTE data1, BYTE data2) {
   const BYTE message[3] = {status, data1, data2};
-  SendMessageBytes({message, static_cast<DWORD>(1 + midi::DataBytes(status))});
+  return SendMessageBytes({message, static_cast<DWORD>(1 + midi::DataBytes(status))});
 }
 
-void OutputPort::SendMessageBytes(const MessageRecord& message) {
-  if (!IsOpen()) return;
+PortError OutputPort::SendMessageBytes(const MessageRecord& message) {
+  if (!IsOpen()) return {};
   DWORD written = 0;
-  WriteFile(handle_, message.bytes, message.count, &written, nullptr);
+  if (!WriteFile(handle_, message.bytes, message.count, &written, nullptr)) {
+    return {PortErrc::kWriteFailed, GetLastError()};
+  }
+  return {};
 }

@@ -1,5 +1,5 @@
 // The MIDI output port: the device file that MIDI bytes are written to, chosen by the
-// "DeviceName" setting, one message per write.
+// device name the program read from its settings, one message per write.
 #pragma once
 #include <functional>
 
@@ -17,6 +17,22 @@ struct MessageRecord {
 enum class PortNotice { kSoftwareSynthesizer, kFallbackToCom1 };
 using PortNoticeHandler = std::function<void(PortNotice)>;
 
+// Why a port did not open or a write did not go through, with the platform's error code
+// (GetLastError) where the platform gave one.
+enum class PortErrc {
+  kNone,
+  kSoftwareSynthesizer,  // "SSS" names a device that is not available yet
+  kNoDevice,             // the name is of no known kind (and there is no fallback), or no such device
+  kBusy,                 // the device exists and another handle holds it
+  kOpenFailed,           // any other refusal of the open
+  kWriteFailed,          // a write to the open device failed
+};
+struct PortError {
+  PortErrc reason = PortErrc::kNone;
+  DWORD code = ERROR_SUCCESS;
+  explicit operator bool() const { return reason != PortErrc::kNone; }
+};
+
 class OutputPort {
  public:
   // What OpenPort does with a name of no known kind: tell and use "COM1:", or fail.
@@ -28,9 +44,10 @@ class OutputPort {
   OutputPort(const OutputPort&) = delete;
   OutputPort& operator=(const OutputPort&) = delete;
 
-  // Reads "DeviceName" and opens the device it names: a serial port for names holding
-  // "COM", the card's stream device for "TGX"; "SSS" tells its notice and fails.
-  bool OpenPort(const PortNoticeHandler& tell, Fallback fallback = Fallback::WarnAndUseCom1);
+  // Opens the device `name` names (cut to kNameChars - 1 characters): a serial port for
+  // names holding "COM", the card's stream device for "TGX"; "SSS" tells its notice and
+  // fails. Answers the reason it did not open, or kNone.
+  PortError OpenPort(LPCWSTR name, const PortNoticeHandler& tell, Fallback fallback = Fallback::WarnAndUseCom1);
   // After it sends are dropped; a second close does nothing.
   void ClosePort();
   bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
@@ -39,12 +56,15 @@ class OutputPort {
   HANDLE Handle() const { return handle_; }
 
   // Writes a channel message: 2 bytes for program change and channel pressure, else 3.
-  void SendShortMessage(BYTE status, BYTE data1, BYTE data2 = 0);
-  void SendMessageBytes(const MessageRecord& message);
+  // A closed port drops it and answers kNone; a write the device refuses answers
+  // kWriteFailed with the platform's code.
+  PortError SendShortMessage(BYTE status, BYTE data1, BYTE data2 = 0);
+  PortError SendMessageBytes(const MessageRecord& message);
 
  private:
-  bool OpenSerialPort();
-  bool OpenStreamDevice();
+  PortError OpenSerialPort();
+  PortError OpenStreamDevice();
+  PortError Opened();
 
   HANDLE handle_ = INVALID_HANDLE_VALUE;
   WCHAR deviceName_[kNameChars] = {};

@@ -16,6 +16,8 @@ PlayerDisplay::~PlayerDisplay() = default;
 
 ChannelTables& PlayerDisplay::Channels() { return panel_; }
 
+PlaybackSettings PlayerDisplay::Settings() { return ReadPlaybackSettings(kMainPlayerPolicy.suspendGuard); }
+
 void PlayerDisplay::ShowTitle(LPCWSTR title) {
   panel_.SetTitle(title);
   SetWindowTextW(window_.window, title);
@@ -76,3 +78,5 @@ void PlayerDisplay::MeterStep(uint32_t fallen) {
 }
 
 void PlayerDisplay::SongEnded() { PostMessageW(window_.window, WM_COMMAND, MainWindow::kSongEndCommand, 0); }
+
+void PlayerDisplay::PortFailed() { PostMessageW(window_.window, WM_COMMAND, MainWindow::kSongEndCommand, 0); }

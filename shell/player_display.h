@@ -1,8 +1,8 @@
 // `PlayerDisplay`: the main player's side of the engine (PlayerOwner). The display panel
 // holds the channel tables and shows the readouts; the title scrolls through the text band
 // and the meters fall on the main window's window DC and back buffer; the song end is the
-// main window's command 40004; the port's notices are message boxes with the player's
-// texts.
+// main window's command 40004, which also carries a port's failure; the port's notices are
+// message boxes with the player's texts.
 #pragma once
 #include <memory>
 
@@ -31,6 +31,7 @@ class PlayerDisplay : public PlayerOwner {
   PlayerDisplay& operator=(const PlayerDisplay&) = delete;
 
   ChannelTables& Channels() override;
+  PlaybackSettings Settings() override;
   void ShowTitle(LPCWSTR title) override;
   void ShowTimebase(DWORD division) override;
   void ShowPortNotice(PortNotice notice) override;
@@ -43,6 +44,7 @@ class PlayerDisplay : public PlayerOwner {
   void TitleStep() override;
   void MeterStep(uint32_t fallen) override;
   void SongEnded() override;
+  void PortFailed() override;
 
  private:
   MainWindow& window_;

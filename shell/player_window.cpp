@@ -71,6 +71,7 @@ void PlayerWindow::Show(const TransportView& view) {
   }
   if (view.enterIdle) panel.StartIdleScroller();
   if (view.resetElapsedTime) ResetElapsedTime();
+  if (view.portFailed) StartFailed(StartFailure::kPortNotOpened);
 }
 
 void PlayerWindow::Startup() {

@@ -17,7 +17,7 @@ StartResult Transport::Start() {
   const StartResult started = player_.StartPlayback();
   if (started.failure == StartFailure::kSongNotLoaded || started.failure == StartFailure::kPortNotOpened) {
     notices_.StartFailed(started.failure);
-  } else if (started && !started.portOpen) {
+  } else if (started && !started.PortOpen()) {
     notices_.StartFailed(StartFailure::kPortNotOpened);
   }
   return started;
@@ -138,6 +138,11 @@ TransportView Transport::StepTo(Step step, TransportModes modes) {
 }
 
 TransportView Transport::SongEnded(TransportModes modes) {
+  if (player_.TakePortFailure()) {
+    TransportView view = Stop(modes);
+    view.portFailed = true;
+    return view;
+  }
   // A command from a song that a stop, a song change or the close has ended since.
   if (!player_.TakeSongEnd()) return {};
   player_.StopPlayback();

@@ -56,6 +56,9 @@ struct TransportView {
   bool resetElapsedTime = false;
   std::optional<bool> stepsEnabled;  // previous and next
   bool playFollows = false;          // the window posts its play command next
+  // The device refused a write under the song: the window tells it, as a device that does
+  // not open, once it shows the stop.
+  bool portFailed = false;
 };
 
 // Told at once, on the window's thread.
@@ -85,7 +88,8 @@ class Transport {
   TransportView Stop(TransportModes modes);
   TransportView Previous(TransportModes modes);
   TransportView Next(TransportModes modes);
-  // The answer to the engine's song-end command; nothing for a song that was left since.
+  // The answer to the engine's song-end command, which also comes when the device refused
+  // a write: that stops as Stop does. Nothing for a song that was left since.
   TransportView SongEnded(TransportModes modes);
   // Reads the current path as a list file and makes its first entry (a random one in
   // random order) current; refusals are told.

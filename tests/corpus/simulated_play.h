@@ -20,8 +20,8 @@ inline SimulatedRun PlaySimulated(Player& player, DWORD budget) {
   DWORD now = 0;
   player.SequencerStart(now);
   while (now < budget && !ended() && anyActive()) {
-    now = std::min(player.WakeTick(), budget);
-    player.SequencerPass(now);
+    now = std::min(player.SongSequencer().WakeTick(), budget);
+    player.SongSequencer().Pass(now);
   }
   player.SequencerEnd();
   return {ended(), now};

@@ -72,4 +72,25 @@ TEST_F(EngineCardTest, PlaybackStopsAtOnceOnceTheCardIsPulled) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
+// A card that another handle holds is busy; an empty socket has no device: the port tells
+// the two apart, with the platform's codes.
+TEST_F(EngineCardTest, ThePortTellsABusyCardFromAMissingOne) {
+  ce::card::Settings card;
+  card.endpoint = "null";
+  ce::card::Reset(card);
+  OutputPort holder, second;
+  ASSERT_FALSE(holder.OpenPort(u"TGX1:", nullptr));
+  const PortError busy = second.OpenPort(u"TGX1:", nullptr);
+  EXPECT_EQ(busy.reason, PortErrc::kBusy);
+  EXPECT_EQ(busy.code, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  holder.ClosePort();
+  ce::UnloadStreamDrivers();
+
+  card.endpoint = "none";
+  ce::card::Reset(card);
+  const PortError missing = second.OpenPort(u"TGX1:", nullptr);
+  EXPECT_EQ(missing.reason, PortErrc::kNoDevice);
+  EXPECT_EQ(missing.code, static_cast<DWORD>(ERROR_DEVICE_NOT_AVAILABLE));
+}
+
 }  // namespace

@@ -12,6 +12,7 @@ class CompactPolicyTest : public EngineTest {
     policy_.masterVolume = PlayerPolicy::MasterVolume::kRescaleChannelVolumes;
     policy_.levelLaw = PlayerPolicy::LevelLaw::kStepwise;
     policy_.controllersAlwaysRaiseLevel = true;
+    policy_.unsetVolumeRaisesLevel = true;
     EngineTest::SetUp();
   }
 };
@@ -57,6 +58,25 @@ TEST_F(CompactPolicyTest, MasterVolumeResendsEveryChannelVolume) {
   EXPECT_EQ(Writes()[3 + 16 + 1].hex, "B1 07 00");
 }
 
+// Each load starts the channel tables afresh: after a song that ends at volume 0, a song
+// without volumes of its own is sent, shown and metered as unset (heard at 100).
+TEST_F(CompactPolicyTest, ASongInheritsNoChannelValuesFromTheLastOne) {
+  Prepare(OneTrack({{0, "B0 07 00"}, {0, "B0 0A 10"}, {0, "90 3C 7F"}}));
+  RunTo(kStart + 1);
+  player().StopPlayback();
+  const size_t before = Writes().size();
+  player().SetMasterVolume(127);
+  Prepare(OneTrack({{0, "90 3C 7F"}}));
+  RunTo(GetTickCount() + 1);
+  const Log writes = Writes();
+  ASSERT_EQ(writes.size(), before + 17u);
+  EXPECT_EQ(writes[before].hex, "B0 07 64");
+  EXPECT_EQ(writes.back().hex, "90 3C 7F");
+  EXPECT_EQ(panel().volume[0], -1);
+  EXPECT_EQ(panel().pan[0], -1);
+  EXPECT_EQ(panel().level[0], 39);
+}
+
 TEST_F(CompactPolicyTest, LevelsRiseStepByStep) {
   const struct {
     std::vector<const char*> events;
@@ -66,7 +86,7 @@ TEST_F(CompactPolicyTest, LevelsRiseStepByStep) {
       {{"B0 07 64", "90 3C 64"}, 30},  // 100 * 50 / 127 = 39, * 100 / 127 = 30
       {{"B0 07 40", "90 3C 7F"}, 25},
       {{"B0 07 40"}, 12},             // a volume controller raises the meter by itself too
-      {{"90 3C 7F"}, 0},              // no volume yet
+      {{"90 3C 7F"}, 39},             // no volume yet: heard, and counted, as 100
   };
   for (const auto& c : cases) EXPECT_EQ(LevelAfter(c.events), c.level) << c.events.back();
 }

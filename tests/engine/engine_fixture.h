@@ -63,7 +63,7 @@ class EngineTest : public ::testing::Test {
   void RunTo(DWORD tick) {
     while (GetTickCount() < tick) {
       ce::AdvanceVirtualClock(1);
-      player().SequencerPass(GetTickCount());
+      player().SongSequencer().Pass(GetTickCount());
     }
   }
   std::vector<sandbox::Write> Writes() const { return sandbox::ReadCapture(capture_); }

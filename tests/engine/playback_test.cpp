@@ -1,4 +1,9 @@
 // Playback control with the real sequencer thread on the virtual clock.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -69,15 +74,14 @@ TEST_F(PlaybackTest, StartPlaysOnTheThreadAndStopSilencesResetsAndCloses) {
   EXPECT_EQ(Writes().size(), 2u + 48u) << "a closed port drops sends";
 }
 
-// Song time counts from the start call, so a short set-up is caught up; a load or port
-// opening that takes longer than a stall delays the whole song instead, and its first events
-// keep their spacing.
-TEST_F(PlaybackTest, ASetUpIsCaughtUpUnlessItTakesLongerThanAStall) {
+// Song time counts from the end of the set-up (the load, the port's opening), short or long:
+// the first events keep their spacing instead of leaving together.
+TEST_F(PlaybackTest, TheFirstEventsKeepTheirSpacingAfterTheSetUp) {
   const struct {
     DWORD takes;
     Log expected;
   } cases[] = {
-      {30, {{1030, "90 3C 64"}, {1051, "90 3E 64"}}},
+      {30, {{1031, "90 3C 64"}, {1081, "90 3E 64"}}},
       {150, {{1151, "90 3C 64"}, {1201, "90 3E 64"}}},
   };
   for (const auto& c : cases) {
@@ -125,6 +129,57 @@ TEST_F(PlaybackTest, MasterVolumeWakesTheThreadAndWaitsForTheStartWhenStopped) {
   EXPECT_EQ(log[2].hex, "F0 7F 7F 04 01 00 40 F7");
   EXPECT_TRUE(log[2].tick == 1030 || log[2].tick == 1031) << log[2];
   player().StopPlayback();
+}
+
+// A pause or stop takes effect at once: the pass that follows its flag sends nothing and
+// reaches no song end, even with events and the song's end due in it.
+TEST_F(PlaybackTest, NothingIsSentOrEndedAfterAPauseOrStop) {
+  for (const bool pause : {true, false}) {
+    SCOPED_TRACE(pause ? "pause" : "stop");
+    SetUp();
+    Prepare(OneTrack({{0, "90 3C 64"}, {48, "80 3C 00"}}));
+    RunTo(kStart + 1);
+    pause ? player().PausePlayback() : player().StopPlayback();
+    const size_t silenced = Writes().size();
+    ce::AdvanceVirtualClock(80);
+    player().SongSequencer().Pass(GetTickCount());
+    EXPECT_EQ(Writes().size(), silenced);
+    EXPECT_EQ(panel().songEnds, 0);
+    EXPECT_FALSE(player().TakeSongEnd());
+  }
+}
+
+// A device that refuses a write mid-song (a FIFO whose reader went away, as a USB cable
+// pulled from a raw device): the sequencer sends nothing more and ends, and the owner hears
+// of it once with the port's reason.
+TEST_F(PlaybackTest, AWriteTheDeviceRefusesEndsTheSendingAndTellsTheOwner) {
+  signal(SIGPIPE, SIG_IGN);  // as the programs do: a write to a FIFO without a reader fails
+  const std::string fifo = sandbox::HostPath("device.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  setenv("CE_COM1", ("raw:" + fifo).c_str(), 1);
+  UseSong(song_);
+  ASSERT_TRUE(player().StartPlayback());
+  ce::AdvanceVirtualClock(1);
+  BYTE first[3] = {};
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (read(reader, first, sizeof first) != sizeof first && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(first[0], 0x90);
+  close(reader);
+  ce::AdvanceVirtualClock(50);  // the second note is due
+  while (panel().portFailures == 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(panel().portFailures, 1);
+  EXPECT_FALSE(player().IsPlaying());
+  EXPECT_EQ(player().TakePortFailure().reason, PortErrc::kWriteFailed);
+  EXPECT_FALSE(player().TakePortFailure()) << "told once";
+  ce::AdvanceVirtualClock(5000);
+  player().StopPlayback();
+  EXPECT_EQ(panel().portFailures, 1) << "the silencing of the stop is no song's write";
 }
 
 // A start whose thread cannot be made answers so and keeps nothing: no playing flag, a

@@ -18,6 +18,7 @@ class RecordingOwner : public PlayerOwner, public ChannelTables {
   static constexpr WPARAM kSongEndCommand = 40004;
 
   ChannelTables& Channels() override { return *this; }
+  PlaybackSettings Settings() override { return ReadPlaybackSettings(true); }
   void ShowTitle(LPCWSTR text) override {
     title = text;
     ce::AdvanceVirtualClock(loadingTakes);
@@ -41,6 +42,7 @@ class RecordingOwner : public PlayerOwner, public ChannelTables {
     ++songEnds;
     if (songEndWindow != nullptr) PostMessageW(songEndWindow, WM_COMMAND, kSongEndCommand, 0);
   }
+  void PortFailed() override { ++portFailures; }
 
   int32_t ChannelRow(ChannelReadout readout) const { return rows_[static_cast<int>(readout)]; }
   int32_t TempoRow() const { return tempo_; }
@@ -57,6 +59,7 @@ class RecordingOwner : public PlayerOwner, public ChannelTables {
   int stops = 0;
   std::atomic<int32_t> titleScrollPosition{0};
   std::atomic<int> songEnds{0};
+  std::atomic<int> portFailures{0};
   HWND songEndWindow = nullptr;
 
  private:

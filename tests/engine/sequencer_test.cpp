@@ -77,7 +77,7 @@ TEST_F(SequencerTest, LongStallsPlayOnlyTenMilliseconds) {
   Prepare(OneTrack({{0, "90 3C 64"}, {48, "90 3E 64"}, {48, "90 40 64"}}));  // counters 0, 50, 100
   for (DWORD tick : {1150u, 1230u, 1240u, 1241u}) {
     ce::AdvanceVirtualClock(tick - GetTickCount());
-    player().SequencerPass(tick);
+    player().SongSequencer().Pass(tick);
   }
   EXPECT_EQ(Writes(), (Log{{1150, "90 3C 64"}, {1230, "90 3E 64"}, {1241, "90 40 64"}}));
 }
@@ -87,11 +87,11 @@ TEST_F(SequencerTest, LongStallsPlayOnlyTenMilliseconds) {
 TEST_F(SequencerTest, LatenessCountsFromThePlannedWake) {
   Prepare(OneTrack({{0, "90 3C 64"}, {96, "90 3E 64"}}));  // counters 0 and 100
   RunTo(kStart + 1);
-  const DWORD wake = player().WakeTick();
+  const DWORD wake = player().SongSequencer().WakeTick();
   ASSERT_EQ(wake, kStart + 51);
   const DWORD late = wake + 51;
   ce::AdvanceVirtualClock(late - GetTickCount());
-  player().SequencerPass(late);
+  player().SongSequencer().Pass(late);
   EXPECT_EQ(Writes(), (Log{{kStart + 1, "90 3C 64"}, {late, "90 3E 64"}}));
 }
 
@@ -122,7 +122,7 @@ TEST_F(SequencerTest, MasterVolumeGoesOutOnceAtTheNextPass) {
   Prepare(OneTrack({{0, "90 3C 64"}}));
   RunTo(1200);
   player().SetMasterVolume(20);
-  EXPECT_EQ(player().WakeTick(), 1201u);
+  EXPECT_EQ(player().SongSequencer().WakeTick(), 1201u);
   RunTo(1300);
   EXPECT_EQ(Writes(), (Log{{1001, "F0 7F 7F 04 01 00 64 F7"}, {1001, "90 3C 64"}, {1201, "F0 7F 7F 04 01 00 14 F7"}}));
 }
@@ -269,14 +269,14 @@ TEST_F(SequencerTest, WakeTicksMissNothing) {
   Player& player = this->player();
   RecordingOwner& panel = this->panel();
   int passes = 0;
-  for (DWORD tick = player.WakeTick(); tick <= end; tick = player.WakeTick()) {
+  for (DWORD tick = player.SongSequencer().WakeTick(); tick <= end; tick = player.SongSequencer().WakeTick()) {
     ASSERT_LE(tick - GetTickCount(), 50u);
     ce::AdvanceVirtualClock(tick - GetTickCount());
-    player.SequencerPass(tick);
+    player.SongSequencer().Pass(tick);
     ++passes;
   }
   ce::AdvanceVirtualClock(end - GetTickCount());
-  player.SequencerPass(end);
+  player.SongSequencer().Pass(end);
 
   EXPECT_FALSE(everyMillisecond.empty());
   EXPECT_EQ(Writes(), everyMillisecond);

@@ -7,6 +7,7 @@
 
 #include "players/player_boxes.h"
 #include "sandbox.h"
+#include "settings/playback_settings.h"
 #include "settings/settings_key.h"
 
 namespace {
@@ -27,6 +28,11 @@ class OutputPortTest : public ::testing::Test {
   }
   void TearDown() override { ce::SetEventObserver(nullptr); }
 
+  // Opens the port on the device named by the settings, as the players read it.
+  static PortError Open(OutputPort& port, OutputPort::Fallback fallback = OutputPort::Fallback::WarnAndUseCom1) {
+    return port.OpenPort(ReadPlaybackSettings(false).deviceName.c_str(), players::ShowPortNotice, fallback);
+  }
+
   std::string com1_;
   std::string com2_;
   std::vector<std::u16string> events_;
@@ -36,25 +42,25 @@ TEST_F(OutputPortTest, DeviceIsChosenByTheSetting) {
   const struct {
     std::optional<std::u16string> setting;
     OutputPort::Fallback fallback;
-    bool opens;
+    PortErrc reason;
     std::u16string name;
     std::vector<std::u16string> events;
   } cases[] = {
-      {u"COM2:", OutputPort::Fallback::WarnAndUseCom1, true, u"COM2:", {}},
-      {u"WMM1:", OutputPort::Fallback::WarnAndUseCom1, true, u"COM1:", {kWarning}},
-      {std::nullopt, OutputPort::Fallback::WarnAndUseCom1, true, u"COM1:", {kWarning}},
-      {u"", OutputPort::Fallback::WarnAndUseCom1, true, u"COM1:", {kWarning}},
-      {u"COM2:x", OutputPort::Fallback::WarnAndUseCom1, true, u"COM1:", {kWarning}},  // too long to read
-      {u"SSS1:", OutputPort::Fallback::WarnAndUseCom1, false, u"SSS1:", {kSynthNote}},
-      {u"TGX1:", OutputPort::Fallback::WarnAndUseCom1, false, u"TGX1:", {}},  // no tonecard.so beside the test
-      {u"WMM1:", OutputPort::Fallback::Fail, false, u"WMM1:", {}},
+      {u"COM2:", OutputPort::Fallback::WarnAndUseCom1, PortErrc::kNone, u"COM2:", {}},
+      {u"WMM1:", OutputPort::Fallback::WarnAndUseCom1, PortErrc::kNone, u"COM1:", {kWarning}},
+      {std::nullopt, OutputPort::Fallback::WarnAndUseCom1, PortErrc::kNone, u"COM1:", {kWarning}},
+      {u"", OutputPort::Fallback::WarnAndUseCom1, PortErrc::kNone, u"COM1:", {kWarning}},
+      {u"COM2:x", OutputPort::Fallback::WarnAndUseCom1, PortErrc::kNone, u"COM1:", {kWarning}},  // too long to read
+      {u"SSS1:", OutputPort::Fallback::WarnAndUseCom1, PortErrc::kSoftwareSynthesizer, u"SSS1:", {kSynthNote}},
+      {u"TGX1:", OutputPort::Fallback::WarnAndUseCom1, PortErrc::kNoDevice, u"TGX1:", {}},  // no tonecard.so beside the test
+      {u"WMM1:", OutputPort::Fallback::Fail, PortErrc::kNoDevice, u"WMM1:", {}},
   };
   for (const auto& c : cases) {
     SetUp();
     if (c.setting) SettingsKey().WriteString(settings::kDeviceName, c.setting->c_str());
     OutputPort port;
-    EXPECT_EQ(port.OpenPort(players::ShowPortNotice, c.fallback), c.opens) << ce::Utf8FromUtf16(c.name);
-    EXPECT_EQ(port.IsOpen(), c.opens);
+    EXPECT_EQ(Open(port, c.fallback).reason, c.reason) << ce::Utf8FromUtf16(c.name);
+    EXPECT_EQ(port.IsOpen(), c.reason == PortErrc::kNone);
     EXPECT_EQ(std::u16string(port.DeviceName()), c.name);
     EXPECT_EQ(events_, c.events) << ce::Utf8FromUtf16(c.name);
   }
@@ -63,14 +69,16 @@ TEST_F(OutputPortTest, DeviceIsChosenByTheSetting) {
 TEST_F(OutputPortTest, WarningComesFirstWhenCom1DoesNotOpenEither) {
   setenv("CE_COM1", "none", 1);
   OutputPort port;
-  EXPECT_FALSE(port.OpenPort(players::ShowPortNotice));
+  const PortError failed = Open(port);
+  EXPECT_EQ(failed.reason, PortErrc::kNoDevice);
+  EXPECT_EQ(failed.code, static_cast<DWORD>(ERROR_DEVICE_NOT_AVAILABLE));
   EXPECT_EQ(events_, std::vector<std::u16string>{kWarning});
 }
 
 TEST_F(OutputPortTest, SerialPortIsSetForAToneGenerator) {
   SettingsKey().WriteString(settings::kDeviceName, u"COM2:");
   OutputPort port;
-  ASSERT_TRUE(port.OpenPort(players::ShowPortNotice));
+  ASSERT_FALSE(Open(port));
   DCB dcb = {};
   ASSERT_TRUE(GetCommState(port.Handle(), &dcb));
   EXPECT_EQ(dcb.DCBlength, 28u);
@@ -91,7 +99,7 @@ TEST_F(OutputPortTest, SerialPortIsSetForAToneGenerator) {
 TEST_F(OutputPortTest, EachMessageIsOneWriteOfItsLength) {
   SettingsKey().WriteString(settings::kDeviceName, u"COM2:");
   OutputPort port;
-  ASSERT_TRUE(port.OpenPort(players::ShowPortNotice));
+  ASSERT_FALSE(Open(port));
   port.SendShortMessage(0xC3, 0x05);
   port.SendShortMessage(0xD0, 0x40, 0x7F);
   port.SendShortMessage(0x90, 0x3C, 0x64);

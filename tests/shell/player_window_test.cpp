@@ -5,9 +5,16 @@
 #include <ce/platform.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sandbox.h"
@@ -61,6 +68,14 @@ class PlayerWindowTest : public ::testing::Test {
     ASSERT_TRUE(window_.player.IsPlaying());
     ce::AdvanceVirtualClock(80);
   }
+  // Waits (in real time) until the sequencer thread has reached the song's end.
+  void WaitForTheSongEnd() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!window_.player.HasSongEnded() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(window_.player.HasSongEnded());
+  }
 
   std::string capture_;
   std::vector<std::u16string> boxes_;
@@ -90,11 +105,12 @@ TEST_F(PlayerWindowTest, FailedStartsAreReportedInMessageBoxes) {
   EXPECT_FALSE(window_.player.IsPlaying());
 }
 
-// The sequencer's last pass at a stop or song change ends the song and posts its song end;
+// A song end that the sequencer reached before a stop or song change posted its command;
 // the command that then arrives belongs to a song that is no longer playing.
 TEST_F(PlayerWindowTest, ASongEndAfterTheSongWasLeftIsIgnored) {
   window_.repeat = 1;
   PlayPastItsEnd(SaveSong("one.mid"));
+  WaitForTheSongEnd();
   window_.Stop();
   window_.SongEnded();
   EXPECT_FALSE(window_.player.IsPlaying()) << "repeat restarted a stopped song";
@@ -103,10 +119,41 @@ TEST_F(PlayerWindowTest, ASongEndAfterTheSongWasLeftIsIgnored) {
 
   window_.repeat = 0;
   PlayPastItsEnd(SaveList("list.dkq", {SaveSong("a.mid"), SaveSong("b.mid"), SaveSong("c.mid")}));
+  WaitForTheSongEnd();
   window_.Next();
   window_.SongEnded();
   EXPECT_EQ(window_.playlist.CurrentPosition(), 1) << "an entry was skipped";
   EXPECT_TRUE(window_.player.IsPlaying());
+}
+
+// A device that refuses a write under the song (a FIFO whose reader went away, as a USB
+// cable pulled from a raw device) stops the player as Stop does, with the device's box once;
+// the list does not move on.
+TEST_F(PlayerWindowTest, ADeviceThatFailsUnderTheSongStopsThePlayerWithItsBox) {
+  signal(SIGPIPE, SIG_IGN);  // as the programs do: a write to a FIFO without a reader fails
+  const std::string fifo = sandbox::HostPath("device.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  setenv("CE_COM1", ("raw:" + fifo).c_str(), 1);
+  smf::File song;
+  song.chunks = {smf::Track({{0, "90 3C 64"}, {48, "90 3E 64"}, {4800, "80 3C 00"}})};
+  window_.player.SetCurrentPath(SaveList("list.dkq", {SaveSong("a.mid", song), SaveSong("b.mid")}).c_str());
+  window_.Play();
+  ASSERT_TRUE(window_.player.IsPlaying());
+  close(reader);
+  ce::AdvanceVirtualClock(60);  // both notes are due; the first write finds no reader
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (window_.player.IsPlaying() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  window_.SongEnded();  // the command the failure posted
+  EXPECT_EQ(boxes_, std::vector<std::u16string>{u"messagebox\tエラー\tデバイスをオープンできません"});
+  EXPECT_EQ(window_.playLit, 0);
+  EXPECT_FALSE(window_.player.Port().IsOpen());
+  EXPECT_EQ(window_.playlist.CurrentPosition(), 0);
+  window_.SongEnded();
+  EXPECT_EQ(boxes_.size(), 1u) << "told once";
 }
 
 // After the window closes, a queued command or a late press starts nothing.

@@ -5,10 +5,12 @@
 #include <ce/platform.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lite/compact_player.h"
@@ -57,11 +59,15 @@ class TransportTest : public ::testing::Test, public TransportNotices {
         .write(reinterpret_cast<const char*>(text.data()), static_cast<std::streamsize>(2 * text.size()));
     return sandbox::DevicePath("list.dkq");
   }
-  // Moves the clock past the song's end (by less than a stall); the pause's last pass then
-  // plays it out and reports the end, as the sequencer does on its own.
+  // Moves the clock past the song's end (by less than a stall) and waits until the
+  // sequencer has reported it.
   void EndSong() {
     ce::AdvanceVirtualClock(80);
-    player_.PausePlayback();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!player_.HasSongEnded() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(player_.HasSongEnded());
   }
 
   std::vector<std::string> told_;
