@@ -5,9 +5,10 @@
 // comes before the next step, as the engine's own port notice does.
 //
 //   Transport transport(player, playlist, policy, notices);
-//   Apply(transport.Play(modes));        // the window turns the answer into its looks
+//   Show(transport.Play(modes));         // the window turns the answer into its looks
 //
-// What differs between the players is named in `TransportPolicy`.
+// Each command is what one of the window's commands (a button's WM_COMMAND) runs. What
+// differs between the players is named in `TransportPolicy`.
 #pragma once
 #include <optional>
 
