@@ -1,10 +1,12 @@
-// The editor's modal dialogs run on a state object that lives while they are open: the
-// state is the dialog's creation parameter, kept in DWL_USER. WM_INITDIALOG hands it and
-// the window to `Init`; a WM_COMMAND whose identifier is in `kCommands` runs that command;
-// Cancel ends the dialog with 0 unless `MayClose` is given and answers false.
+// The editor's modal dialogs run on a state object that lives while they are open (see
+// modal/modal_dialog.h). WM_INITDIALOG hands it and the window to `Init`; a WM_COMMAND
+// whose identifier is in `kCommands` runs that command; Cancel ends the dialog with 0 unless
+// `MayClose` is given and answers false.
 #pragma once
 #include <ce/dialogs.h>
 #include <ce/windows.h>
+
+#include "modal/modal_dialog.h"
 
 namespace editor {
 
@@ -17,11 +19,10 @@ struct Command {
 template <class State, void (*Init)(State&, HWND), const auto& kCommands, bool (*MayClose)(State&) = nullptr>
 INT_PTR StateDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWL_USER, lParam);
     Init(*reinterpret_cast<State*>(lParam), dialog);
     return TRUE;
   }
-  auto* state = reinterpret_cast<State*>(GetWindowLongPtrW(dialog, DWL_USER));
+  State* state = modal::StateOf<State>(dialog);
   if (message != WM_COMMAND || !state) return FALSE;
   const WORD id = LOWORD(wParam);
   if (id == IDCANCEL) {
@@ -43,9 +44,8 @@ INT_PTR StateDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 // Runs dialog `resource` modally with no owner on `state`; answers what EndDialog was given.
 template <class State, void (*Init)(State&, HWND), const auto& kCommands, bool (*MayClose)(State&) = nullptr>
 INT_PTR RunStateDialog(HINSTANCE instance, int resource, State& state) {
-  return DialogBoxParamW(instance, MAKEINTRESOURCEW(resource), nullptr,
-                         StateDialogProc<State, Init, kCommands, MayClose>,
-                         reinterpret_cast<LPARAM>(&state));
+  return modal::RunModalDialog(instance, resource, nullptr, StateDialogProc<State, Init, kCommands, MayClose>,
+                               &state);
 }
 
 }  // namespace editor

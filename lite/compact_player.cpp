@@ -3,6 +3,8 @@
 #include <ce/messages.h>
 #include <ce/windows.h>
 
+#include "players/player_boxes.h"
+
 namespace lite {
 
 PlayerPolicy CompactPlayer::Policy() {
@@ -36,10 +38,7 @@ void CompactPlayer::ShowTitle(LPCWSTR title) {
   SetWindowTextW(window_, title);
 }
 
-void CompactPlayer::ShowPortNotice(PortNotice notice) {
-  if (notice == PortNotice::kSoftwareSynthesizer)
-    MessageBoxW(nullptr, u"UnderDeveloping...\n完成までもうしばらくお待ちください", u"ｿﾌﾄｼﾝｾｻｲｻﾞについて", MB_OK);
-}
+void CompactPlayer::ShowPortNotice(PortNotice notice) { players::ShowPortNotice(notice); }
 
 void CompactPlayer::ShowChannelValue(int channel, int value, ChannelReadout readout) {
   using Row = StatusDisplay::Row;

@@ -7,6 +7,7 @@
 
 #include "engine/player.h"
 #include "lite/status_display.h"
+#include "transport/transport.h"
 
 class Playlist;
 
@@ -18,6 +19,15 @@ class CompactPlayer : public PlayerOwner {
   static constexpr WPARAM kSongEndCommand = 1005;
 
   static PlayerPolicy Policy();
+  // Its transport: Play takes the list's current entry and reads no list, a song's end
+  // stops and leaves its title, the steps leave the start to the posted play, and Stop does
+  // nothing while stopped.
+  static constexpr TransportPolicy kTransport{
+      .playFrom = TransportPolicy::PlayFrom::kListEntry,
+      .songEndPlaysOn = false,
+      .stepsStart = false,
+      .stopActsWhenStopped = false,
+  };
 
   explicit CompactPlayer(const Playlist& playlist);
   // The window that shows titles and message boxes and receives the song end, and its

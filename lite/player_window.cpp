@@ -9,14 +9,17 @@
 #include <ce/windows.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/song.h"
 #include "lite/compact_player.h"
-#include "lite/modal_dialog.h"
 #include "lite/power_guard.h"
 #include "lite/player_window_input.h"
+#include "modal/modal_dialog.h"
+#include "players/player_boxes.h"
 #include "playlist/playlist.h"
 #include "settings/settings_key.h"
+#include "transport/transport.h"
 
 namespace lite {
 namespace {
@@ -29,22 +32,27 @@ constexpr int kTransportImages = 7;
 constexpr int kTransportTop = 84;  // client pixels
 constexpr const WCHAR* kIdleTitle = u"Melodeck v2.00β2";
 
-enum class Playback { kStopped, kPlaying, kPaused };
+struct Window : TransportNotices {
+  explicit Window(const PlayerWindowSetup& windowSetup)
+      : setup(windowSetup), transport(windowSetup.player.Engine(), windowSetup.playlist, CompactPlayer::kTransport, *this) {}
 
-struct Window {
-  explicit Window(const PlayerWindowSetup& windowSetup) : setup(windowSetup) {}
+  // TransportNotices: every play sends the sixteen channel volumes under the trackbar's
+  // volume, before the song's first event; boxes are captioned with the command line.
+  void BeforeStart(bool resetTime) override;
+  void StartFailed(StartFailure failure) override;
+  void ListRefused(PlaylistErrc reason) override;
 
   const PlayerWindowSetup& setup;
+  Transport transport;
   HWND dialog = nullptr;
-  HWND transport = nullptr;
+  HWND transportBar = nullptr;
   HICON icon = nullptr;
   Placement placement;
   bool suspend = false;
-  Playback playback = Playback::kStopped;
   bool shuffle = false;
   bool repeat = false;  // only the button's look: a list does not go on by itself
 
-  Player& engine() { return setup.player.Engine(); }
+  TransportModes Modes() const { return {repeat, shuffle}; }
 };
 Window* window = nullptr;  // one player window per process
 
@@ -58,22 +66,52 @@ LONG ReadSetting(HKEY key, const WCHAR* name) {
 }
 
 void SetButton(int command, bool checked, bool enabled) {
-  SendMessageW(window->transport, TB_CHECKBUTTON, command, checked);
-  SendMessageW(window->transport, TB_ENABLEBUTTON, command, enabled);
+  SendMessageW(window->transportBar, TB_CHECKBUTTON, command, checked);
+  SendMessageW(window->transportBar, TB_ENABLEBUTTON, command, enabled);
 }
 
-void ShowStopped() {
-  SetButton(kCmdPlay, false, true);
-  SetButton(kCmdPause, false, false);
-  SendMessageW(window->transport, TB_ENABLEBUTTON, kCmdStop, FALSE);
-  window->playback = Playback::kStopped;
+// The transport bar's looks for the playback state; play is pressed while a song plays,
+// and while paused it resumes.
+void ShowState(PlaybackState state) {
+  SetButton(kCmdPlay, state != PlaybackState::kStopped, state != PlaybackState::kPlaying);
+  SetButton(kCmdPause, state == PlaybackState::kPaused, state != PlaybackState::kStopped);
+  SendMessageW(window->transportBar, TB_ENABLEBUTTON, kCmdStop, state != PlaybackState::kStopped);
 }
 
 void Tell(const WCHAR* text) {
   MessageBoxW(window->dialog, text, window->setup.commandLine.c_str(), MB_ICONEXCLAMATION);
 }
 
-void ShowDeviceError() { MessageBoxW(window->dialog, u"デバイスをオープンできません", u"エラー", MB_ICONHAND); }
+void Window::BeforeStart(bool) {
+  setup.player.Engine().SetMasterVolume(static_cast<BYTE>(VolumeOf(GetDlgItem(dialog, kVolumeTrackbar))));
+}
+
+void Window::StartFailed(StartFailure failure) {
+  // A device that does not open is told after the start: the song plays on, heard by nobody.
+  players::ShowStartFailure(dialog, failure, setup.commandLine.c_str());
+}
+
+void Window::ListRefused(PlaylistErrc reason) {
+  if (reason == PlaylistErrc::kTooManyEntries) return Tell(u"301個以上のファイルはロードできません");
+  if (const WCHAR* text = players::SharedListRefusal(reason)) Tell(text);  // no entries: nothing to say
+}
+
+// Runs a transport command and shows its answer: the bar's looks when the state changed,
+// the idle title after a stop, the steps after a list load, the play that follows, and a
+// device that failed under the song.
+template <class Command>
+void Run(Command command) {
+  const PlaybackState before = window->transport.State();
+  const TransportView view = std::invoke(command, window->transport, window->Modes());
+  if (window->transport.State() != before) ShowState(window->transport.State());
+  if (view.caption == TransportView::Caption::kStopped) SetWindowTextW(window->dialog, kIdleTitle);
+  if (view.stepsEnabled) {
+    SendMessageW(window->transportBar, TB_ENABLEBUTTON, kCmdPrevious, *view.stepsEnabled);
+    SendMessageW(window->transportBar, TB_ENABLEBUTTON, kCmdNext, *view.stepsEnabled);
+  }
+  if (view.playFollows) PostMessageW(window->dialog, WM_COMMAND, kCmdPlay, 0);
+  if (view.portFailed) window->StartFailed(StartFailure::kPortNotOpened);
+}
 
 void MakeCommandBars(HINSTANCE instance) {
   HWND close = CommandBar_Create(instance, window->dialog, 1);
@@ -87,8 +125,8 @@ void MakeCommandBars(HINSTANCE instance) {
   ScreenToClient(window->dialog, &corner);
   SetWindowPos(close, nullptr, 0, 0, corner.x, CommandBar_Height(close), SWP_NOMOVE | SWP_NOZORDER);
 
-  window->transport = CommandBar_Create(instance, window->dialog, kTransportBar);
-  CommandBar_AddBitmap(window->transport, instance, kTransportBitmap, kTransportImages, 0, 0);
+  window->transportBar = CommandBar_Create(instance, window->dialog, kTransportBar);
+  CommandBar_AddBitmap(window->transportBar, instance, kTransportBitmap, kTransportImages, 0, 0);
   const TBBUTTON buttons[] = {
       {0, kCmdPlay, TBSTATE_ENABLED, TBSTYLE_BUTTON, 0, 0},     {1, kCmdPause, TBSTATE_ENABLED, TBSTYLE_BUTTON, 0, 0},
       {2, kCmdStop, 0, TBSTYLE_BUTTON, 0, 0},                   {0, 0, 0, TBSTYLE_SEP, 0, 0},
@@ -96,8 +134,8 @@ void MakeCommandBars(HINSTANCE instance) {
       {0, 0, 0, TBSTYLE_SEP, 0, 0},                             {5, kCmdRepeat, TBSTATE_ENABLED, TBSTYLE_BUTTON, 0, 0},
       {6, kCmdShuffle, TBSTATE_ENABLED, TBSTYLE_BUTTON, 0, 0},
   };
-  SendMessageW(window->transport, TB_ADDBUTTONSW, std::size(buttons), reinterpret_cast<LPARAM>(buttons));
-  SetWindowPos(window->transport, HWND_TOP, 0, kTransportTop, 0, 0, SWP_NOSIZE);
+  SendMessageW(window->transportBar, TB_ADDBUTTONSW, std::size(buttons), reinterpret_cast<LPARAM>(buttons));
+  SetWindowPos(window->transportBar, HWND_TOP, 0, kTransportTop, 0, 0, SWP_NOSIZE);
 }
 
 BOOL OnInitDialog(HWND dialog) {
@@ -126,6 +164,7 @@ BOOL OnInitDialog(HWND dialog) {
   InstallVolumeHook(GetDlgItem(dialog, kVolumeTrackbar), window->placement);
 
   const std::u16string& path = window->setup.commandLine;
+  window->setup.player.Engine().SetCurrentPath(path.c_str());
   if (!path.empty()) {
     if (IsSongFile(path.c_str()))
       PostMessageW(dialog, WM_COMMAND, kCmdPlay, 0);
@@ -135,99 +174,9 @@ BOOL OnInitDialog(HWND dialog) {
   return FALSE;  // the trackbar has the focus
 }
 
-void OnPlay() {
-  // A song that plays or is paused goes on as it is.
-  if (window->playback != Playback::kStopped) return;
-  Playlist& list = window->setup.playlist;
-  Player& engine = window->engine();
-  if (list.IsActive()) {
-    if (LPCWSTR entry = list.Entry(list.CurrentPosition())) engine.SetCurrentPath(entry);
-  } else {
-    engine.SetCurrentPath(window->setup.commandLine.c_str());
-  }
-  // Every play sends the sixteen channel volumes under the trackbar's volume, before the
-  // song's first event.
-  engine.SetMasterVolume(static_cast<BYTE>(VolumeOf(GetDlgItem(window->dialog, kVolumeTrackbar))));
-  const StartResult started = engine.StartPlayback();
-  if (!started) {
-    if (started.failure == StartFailure::kSongNotLoaded) Tell(u"MIDIファイルが開けません");
-    return;
-  }
-  window->playback = Playback::kPlaying;
-  // The song plays on, heard by nobody, while the user reads this.
-  if (!started.PortOpen()) ShowDeviceError();
-  SetButton(kCmdPlay, true, false);
-  SetButton(kCmdPause, false, true);
-  SendMessageW(window->transport, TB_ENABLEBUTTON, kCmdStop, TRUE);
-}
-
-void OnStop() {
-  if (window->playback == Playback::kStopped) return;
-  window->engine().StopPlayback();
-  ShowStopped();
-  Playlist& list = window->setup.playlist;
-  if (window->shuffle && list.IsActive()) list.PlayOrder(Playlist::Order::Random);
-  SetWindowTextW(window->dialog, kIdleTitle);
-}
-
-void OnSongEnd() {
-  // The device refused a write under the song: playback stops and the user is told, as for
-  // a device that does not open.
-  if (window->engine().TakePortFailure()) {
-    OnStop();
-    return ShowDeviceError();
-  }
-  if (!window->engine().TakeSongEnd()) return;
-  window->engine().StopPlayback();
-  ShowStopped();  // the title stays, and nothing else starts
-}
-
-void OnPause() {
-  Player& engine = window->engine();
-  if (window->playback == Playback::kPaused) {
-    SetButton(kCmdPause, false, true);
-    if (engine.ResumePlayback()) window->playback = Playback::kPlaying;
-  } else if (window->playback == Playback::kPlaying) {
-    engine.PausePlayback();
-    SetButton(kCmdPause, true, true);
-    window->playback = Playback::kPaused;
-  }
-}
-
-void OnStep(bool next) {
-  Playlist& list = window->setup.playlist;
-  if (!list.IsActive()) return;
-  window->engine().StopPlayback();
-  ShowStopped();
-  list.PlayOrder(window->shuffle ? Playlist::Order::Random : next ? Playlist::Order::Next : Playlist::Order::Previous);
-  PostMessageW(window->dialog, WM_COMMAND, kCmdPlay, 0);
-}
-
 void ToggleLook(bool& flag, int command) {
   flag = !flag;
   SetButton(command, flag, true);
-}
-
-void OnLoadList() {
-  Playlist& list = window->setup.playlist;
-  switch (list.ReadPlaylist(window->setup.commandLine.c_str()).reason) {
-    case PlaylistErrc::kNone:
-      list.PlayOrder(Playlist::Order::First);
-      SendMessageW(window->transport, TB_ENABLEBUTTON, kCmdPrevious, TRUE);
-      SendMessageW(window->transport, TB_ENABLEBUTTON, kCmdNext, TRUE);
-      PostMessageW(window->dialog, WM_COMMAND, kCmdPlay, 0);
-      return;
-    case PlaylistErrc::kTooManyEntries:
-      return Tell(u"301個以上のファイルはロードできません");
-    case PlaylistErrc::kNotUnicode:
-      return Tell(u"UNICODEテキスト以外の形式のファイルは開けません");
-    case PlaylistErrc::kCannotOpen:
-      return Tell(u"ファイルを開くことが出来ません");
-    case PlaylistErrc::kBadSize:
-      return Tell(u"4バイト未満または1MB以上のファイルが開かれようとしました");
-    case PlaylistErrc::kNoEntries:
-      return;  // nothing to say
-  }
 }
 
 void OnClose() {
@@ -240,7 +189,7 @@ void OnClose() {
     RegCloseKey(key);
   }
   if (window->suspend) RestoreAutoSuspend(window->dialog);
-  window->engine().Close();
+  window->transport.Close();
   DestroyIcon(window->icon);
   EndDialog(window->dialog, 1);
 }
@@ -251,13 +200,13 @@ INT_PTR OnCommand(int command, LPARAM lParam) {
       OnClose();
       return 1;
     case kCmdPlay:
-      OnPlay();
+      Run(&Transport::Play);
       return 0;
     case kCmdStop:
-      OnStop();
+      Run(&Transport::Stop);
       return 0;
     case kCmdPause:
-      OnPause();
+      Run([](Transport& transport, TransportModes) { return transport.Pause(); });
       return 0;
     case kCmdRepeat:
       ToggleLook(window->repeat, kCmdRepeat);
@@ -266,14 +215,16 @@ INT_PTR OnCommand(int command, LPARAM lParam) {
       ToggleLook(window->shuffle, kCmdShuffle);
       return 0;
     case kCmdSongEnd:
-      OnSongEnd();
+      Run(&Transport::SongEnded);
       return 0;
     case kCmdNext:
+      Run(&Transport::Next);
+      return 1;
     case kCmdPrevious:
-      OnStep(command == kCmdNext);
+      Run(&Transport::Previous);
       return 1;
     case kCmdVolume:
-      window->engine().SetMasterVolume(static_cast<BYTE>(std::clamp<LPARAM>(lParam, 0, 127)));
+      window->setup.player.Engine().SetMasterVolume(static_cast<BYTE>(std::clamp<LPARAM>(lParam, 0, 127)));
       return 0;
     default:
       return 0;
@@ -287,7 +238,7 @@ INT_PTR PlayerDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       return OnCommand(LOWORD(wParam), lParam);
     case kMsgLoadList:
-      OnLoadList();
+      Run(&Transport::LoadList);
       return 0;
     case WM_LBUTTONDOWN:
       StepChannelAt(window->setup.player.Display(), lParam);
@@ -305,7 +256,7 @@ INT_PTR PlayerDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 void RunPlayerWindow(const PlayerWindowSetup& setup) {
   Window state(setup);
   window = &state;
-  RunModalDialog(setup.instance, kTemplate, PlayerDialog, 0);
+  modal::RunModalDialog(setup.instance, kTemplate, nullptr, PlayerDialog, &state);
   window = nullptr;
 }
 

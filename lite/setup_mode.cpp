@@ -18,8 +18,8 @@
 
 #include "lite/associations.h"
 #include "lite/launcher.h"
-#include "lite/modal_dialog.h"
 #include "lite/setup_settings.h"
+#include "modal/modal_dialog.h"
 
 namespace lite {
 namespace {
@@ -221,6 +221,6 @@ INT_PTR SetupDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RunSetupMode(HINSTANCE instance) { RunModalDialog(instance, 112, SetupDialog, 0); }
+void RunSetupMode(HINSTANCE instance) { modal::RunModalDialog(instance, 112, nullptr, SetupDialog, nullptr); }
 
 }  // namespace lite

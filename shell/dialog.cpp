@@ -2,6 +2,7 @@
 
 #include <ce/dialogs.h>
 
+#include "modal/modal_dialog.h"
 #include "shell/application.h"
 
 void Dialog::OnOK() { EndDialog(window, 0); }
@@ -27,9 +28,8 @@ LPCDLGTEMPLATEW FindDialogTemplate(HINSTANCE instance, WORD resource) {
 
 INT_PTR Dialog::RunModal(WORD resource, Application& application) {
   owner = &application;
-  return DialogBoxIndirectParamW(application.instance, FindDialogTemplate(application.instance, resource),
-                                 application.OwnerWindow(), SharedDialogProcedure,
-                                 reinterpret_cast<LPARAM>(this));
+  return modal::RunModalDialog(application.instance, resource, application.OwnerWindow(), SharedDialogProcedure,
+                               this);
 }
 
 bool Dialog::CreateModeless(WORD resource, Application& application, HWND parent) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "modal/modal_dialog.h"
 #include "shell/application.h"
 #include "shell/dialog_table.h"
 #include "shell/file_browser_folder.h"
@@ -70,8 +71,7 @@ int FileBrowserDialog::RunFileBrowser() {
     folder_ = initialFolder;
   else if (folder_.empty())
     folder_ = u"\\";
-  const INT_PTR answer = DialogBoxIndirectParamW(instance, FindDialogTemplate(instance, kResource), ownerWindow,
-                                                 FileBrowserProcedure, reinterpret_cast<LPARAM>(this));
+  const INT_PTR answer = modal::RunModalDialog(instance, kResource, ownerWindow, FileBrowserProcedure, this);
   return answer == 1 ? 1 : 0;
 }
 

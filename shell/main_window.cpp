@@ -79,6 +79,12 @@ LRESULT MainWindow::OnCommand(WORD, WORD id, LPARAM) {
     case kSongEndCommand:
       SongEnded();
       return 0;
+    case kPrevious:
+      Previous();
+      return 0;
+    case kNext:
+      Next();
+      return 0;
     default:
       return 0;
   }

@@ -18,7 +18,8 @@ class MainWindow : public WindowObject {
   static constexpr int kHeight = 177;
   static constexpr int kBufferHeight = kHeight + 85;  // the face, then the sprite rows
 
-  // Window commands, also the identifiers of the hit areas.
+  // Window commands, also the identifiers of the hit areas. Play, pause, stop, previous and
+  // next also come as WM_COMMAND, as from the buttons.
   static constexpr WORD kPlayCommand = 40001;
   static constexpr WORD kPauseCommand = 40002;
   static constexpr WORD kStopCommand = 40003;
@@ -64,6 +65,8 @@ class MainWindow : public WindowObject {
   virtual void StepChannel(int /*step*/) {}
   // The settings button's action: the settings dialog, run modally.
   virtual void OpenSettings() {}
+  // A song is paused: the play button, lit, resumes it.
+  virtual bool IsPaused() const { return false; }
 
   // Sets the flag of button 40001-40003 or 40005-40008 and redraws it released; any other
   // identifier does nothing.

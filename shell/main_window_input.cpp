@@ -70,7 +70,7 @@ void MainWindow::OnLButtonUp(WPARAM, LPARAM point) {
   } else if (const layout::Area* area = layout::AreaOf(id); area != nullptr && layout::Contains(*area, PointX(point), PointY(point))) {
     switch (id) {
       case kPlayCommand:
-        if (!playLit) Play();
+        if (!playLit || IsPaused()) Play();
         break;
       case kPauseCommand:
         if (pauseLit) Pause();

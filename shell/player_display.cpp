@@ -4,6 +4,7 @@
 #include <ce/messages.h>
 #include <ce/windows.h>
 
+#include "players/player_boxes.h"
 #include "shell/display_panel.h"
 #include "shell/display_panel_band.h"
 #include "shell/display_panel_layout.h"
@@ -26,18 +27,7 @@ void PlayerDisplay::ShowTimebase(DWORD division) {
   panel_.ShowNumber(static_cast<int>(division), DisplayPanel::kTimebaseRow);
 }
 
-void ShowPortNotice(PortNotice notice) {
-  switch (notice) {
-    case PortNotice::kSoftwareSynthesizer:
-      MessageBoxW(nullptr, u"UnderDeveloping...\n完成までもうしばらくお待ちください", u"ｿﾌﾄｼﾝｾｻｲｻﾞについて", MB_OK);
-      return;
-    case PortNotice::kFallbackToCom1:
-      MessageBoxW(nullptr, u"出力先のデバイスが指定されていません。COM1:に出力します。", u"警告", MB_ICONEXCLAMATION);
-      return;
-  }
-}
-
-void PlayerDisplay::ShowPortNotice(PortNotice notice) { ::ShowPortNotice(notice); }
+void PlayerDisplay::ShowPortNotice(PortNotice notice) { players::ShowPortNotice(notice); }
 
 void PlayerDisplay::SequencerStarting(LPCWSTR deviceName) {
   titleBand_ = std::make_unique<TextBand>(window_, panel_.BackgroundBrush(), panel_.Title());

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/player_owner.h"
+#include "transport/transport.h"
 
 class DisplayPanel;
 class MainWindow;
@@ -17,8 +18,10 @@ class TextBand;
 // start.
 inline constexpr PlayerPolicy kMainPlayerPolicy{};
 
-// The port's notice as the main player tells it: a message box with no owner window.
-void ShowPortNotice(PortNotice notice);
+// The main player's transport: Play reads lists and retries a list's entry, a song's end
+// plays on through the list by repeat and random, the steps start their entry, and Stop
+// acts also while nothing plays.
+inline constexpr TransportPolicy kMainTransportPolicy{};
 
 class PlayerDisplay : public PlayerOwner {
  public:

@@ -3,29 +3,11 @@
 #include <ce/text.h>
 #include <ce/windows.h>
 
+#include "players/player_boxes.h"
 #include "shell/application.h"
 #include "shell/file_browser_folder.h"
 #include "shell/main_window_layout.h"
 #include "shell/settings_dialog.h"
-
-namespace {
-
-// The list reader's refusals and what the user is told of each.
-struct ListMessage {
-  PlaylistErrc reason;
-  const WCHAR* text;
-};
-constexpr ListMessage kListMessages[] = {
-    {PlaylistErrc::kNoEntries, u"リストの中にファイルが見つかりませんでした"},
-    {PlaylistErrc::kBadSize, u"4バイト未満または1MB以上のファイルが開かれようとしました"},
-    {PlaylistErrc::kCannotOpen, u"ファイルを開くことが出来ません"},
-    {PlaylistErrc::kNotUnicode, u"UNICODEテキスト以外の形式のファイルは開けません"},
-    {PlaylistErrc::kTooManyEntries, u"300個を超えるファイルはロードできません"},
-};
-
-constexpr const WCHAR* kDeviceError = u"デバイスをオープンできません";
-
-}  // namespace
 
 PlayerWindow::PlayerWindow() = default;
 
@@ -33,21 +15,12 @@ PlayerWindow::~PlayerWindow() { panel.StopIdleScroller(); }
 
 void PlayerWindow::Caption(LPCWSTR text) { SetWindowTextW(window, text); }
 
-void PlayerWindow::SetPlayingButtons(int on) {
-  SetButtonState(kPlayCommand, on);
-  SetButtonState(kPauseCommand, on);
-  SetButtonState(kStopCommand, on);
-}
-
-void PlayerWindow::GoIdle() {
-  SetPlayingButtons(0);
-  panel.StartIdleScroller();
-}
-
-void PlayerWindow::StopIdleScrollerAndClear() {
-  if (!panel.IdleScrollerRunning()) return;
-  panel.StopIdleScroller();
-  panel.ClearTitleAndMeters();
+void PlayerWindow::BeforeStart(bool resetTime) {
+  if (panel.IdleScrollerRunning()) {
+    panel.StopIdleScroller();
+    panel.ClearTitleAndMeters();
+  }
+  if (resetTime) ResetElapsedTime();
 }
 
 void PlayerWindow::ResetElapsedTime() {
@@ -55,32 +28,50 @@ void PlayerWindow::ResetElapsedTime() {
   panel.ShowElapsedTime(0);
 }
 
-void PlayerWindow::UseEntry() {
-  LPCWSTR entry = playlist.Entry(playlist.CurrentPosition());
-  player.SetCurrentPath(entry != nullptr ? entry : u"");
+void PlayerWindow::StartFailed(StartFailure failure) {
+  players::ShowStartFailure(window, failure, player.CurrentPath());
 }
 
-void PlayerWindow::ShowEntryNotFound() {
-  WCHAR caption[32];
-  wsprintfW(caption, u"%d.", playlist.CurrentPosition() + 1);
-  Caption((std::u16string(caption) + kFileNotFound).c_str());
+void PlayerWindow::ListRefused(PlaylistErrc reason) {
+  const WCHAR* text = players::SharedListRefusal(reason);
+  if (reason == PlaylistErrc::kNoEntries) text = u"リストの中にファイルが見つかりませんでした";
+  if (reason == PlaylistErrc::kTooManyEntries) text = u"300個を超えるファイルはロードできません";
+  if (text == nullptr) return;
+  MessageBoxW(window, text, application != nullptr ? application->commandLine.c_str() : u"", MB_ICONEXCLAMATION);
 }
 
-bool PlayerWindow::StartSong() {
-  const StartResult started = player.StartPlayback();
-  switch (started.failure) {
-    case StartFailure::kSongNotLoaded:
-      MessageBoxW(window, u"MIDIファイルが開けません", player.CurrentPath(), MB_ICONEXCLAMATION);
-      break;
-    case StartFailure::kPortNotOpened:
-      MessageBoxW(window, kDeviceError, u"エラー", MB_ICONHAND);
-      break;
-    case StartFailure::kNone:
-    case StartFailure::kThreadNotCreated:
-    case StartFailure::kClosed:
-      break;
+void PlayerWindow::Show(const TransportView& view) {
+  const int on = transport.State() != PlaybackState::kStopped;
+  SetButtonState(kPlayCommand, on);
+  SetButtonState(kPauseCommand, on);
+  SetButtonState(kStopCommand, on);
+  if (view.stepsEnabled) {
+    SetButtonState(kPrevious, *view.stepsEnabled);
+    SetButtonState(kNext, *view.stepsEnabled);
   }
-  return static_cast<bool>(started);
+  using Text = TransportView::Caption;
+  switch (view.caption) {
+    case Text::kUnchanged:
+      break;
+    case Text::kStopped:
+      Caption(kStoppedCaption);
+      break;
+    case Text::kEnded:
+      Caption(kEndedCaption);
+      break;
+    case Text::kNotFound:
+      Caption(kFileNotFound);
+      break;
+    case Text::kEntryNotFound: {
+      WCHAR number[32];
+      wsprintfW(number, u"%d.", view.entry);
+      Caption((std::u16string(number) + kFileNotFound).c_str());
+      break;
+    }
+  }
+  if (view.enterIdle) panel.StartIdleScroller();
+  if (view.resetElapsedTime) ResetElapsedTime();
+  if (view.portFailed) StartFailed(StartFailure::kPortNotOpened);
 }
 
 void PlayerWindow::Startup() {
@@ -104,148 +95,12 @@ void PlayerWindow::OpenFile() {
   Play();
 }
 
-void PlayerWindow::Play() {
-  if (playLit) return;
-  player.SetPaused(false);
-  StopIdleScrollerAndClear();
-  if (!IsSongFile(player.CurrentPath())) {
-    PlayList();
-    return;
-  }
-  if (StartSong()) {
-    SetPlayingButtons(1);
-    if (!playlist.IsActive()) {
-      SetButtonState(kPrevious, 0);
-      SetButtonState(kNext, 0);
-    }
-  } else {
-    Caption(kFileNotFound);
-    panel.StartIdleScroller();
-  }
-}
-
-bool PlayerWindow::StartEntry() {
-  UseEntry();
-  if (StartSong()) {
-    SetPlayingButtons(1);
-    return true;
-  }
-  ShowEntryNotFound();
-  GoIdle();
-  return false;
-}
-
-void PlayerWindow::PlayList() {
-  if (playlist.IsActive()) {
-    // The current entry is missing or not a song: retry it, or pick another at random.
-    if (random) playlist.PlayOrder(Playlist::Order::Random);
-    if (StartEntry()) {
-      SetButtonState(kPrevious, 1);
-      SetButtonState(kNext, 1);
-    }
-    return;
-  }
-  const PlaylistErrc refusal = playlist.ReadPlaylist(player.CurrentPath()).reason;
-  if (refusal == PlaylistErrc::kNone) {
-    playlist.PlayOrder(random ? Playlist::Order::Random : Playlist::Order::First);
-    SetButtonState(kPrevious, 1);
-    SetButtonState(kNext, 1);
-    StartEntry();
-    return;
-  }
-  for (const ListMessage& message : kListMessages) {
-    if (message.reason == refusal) {
-      MessageBoxW(window, message.text, application != nullptr ? application->commandLine.c_str() : u"",
-                  MB_ICONEXCLAMATION);
-    }
-  }
-  GoIdle();
-}
-
-void PlayerWindow::Pause() {
-  if (!playLit) return;
-  if (player.IsPaused()) {
-    player.SetPaused(false);
-    player.ResumePlayback();
-  } else {
-    player.PausePlayback();
-    player.SetPaused(true);
-  }
-}
-
-void PlayerWindow::Stop() {
-  player.StopPlayback();
-  panel.StartIdleScroller();
-  player.SetPaused(false);
-  SetPlayingButtons(0);
-  Caption(kStoppedCaption);
-  ResetElapsedTime();
-  if (playlist.IsActive() && random) {
-    playlist.PlayOrder(Playlist::Order::Random);
-    UseEntry();
-  }
-}
-
-void PlayerWindow::SongEnded() {
-  // The device refused a write under the song: playback stops and the user is told, as for
-  // a device that does not open.
-  if (player.TakePortFailure()) {
-    Stop();
-    MessageBoxW(window, kDeviceError, u"エラー", MB_ICONHAND);
-    return;
-  }
-  // A command from a song that a stop, a song change or the close has ended since.
-  if (!player.TakeSongEnd()) return;
-  player.StopPlayback();
-  player.SetPaused(false);
-  ResetElapsedTime();
-  if (!playlist.IsActive()) {
-    if (!repeat) return EndList();
-    if (!StartSong()) {
-      Caption(kFileNotFound);
-      GoIdle();
-    }
-    return;
-  }
-  // An entry that does not start (its message shown) is passed over as the list moves on,
-  // for one round of the list at most.
-  bool failed = false;
-  for (int tried = 0; tried < playlist.Count(); ++tried) {
-    const int moved = playlist.PlayOrder(random ? Playlist::Order::Random : Playlist::Order::Next);
-    if (moved != 1 && !(moved == 0 && repeat)) break;
-    UseEntry();
-    if (StartSong()) return;
-    failed = true;
-  }
-  if (!failed) return EndList();
-  ShowEntryNotFound();
-  GoIdle();
-}
-
-void PlayerWindow::EndList() {
-  Caption(kEndedCaption);
-  GoIdle();
-}
-
-void PlayerWindow::Previous() {
-  if (!playlist.IsActive()) return;
-  player.SetPaused(false);
-  player.StopPlayback();
-  StopIdleScrollerAndClear();
-  ResetElapsedTime();
-  playlist.PlayOrder(random ? Playlist::Order::Random : Playlist::Order::Previous);
-  StartEntry();
-}
-
-void PlayerWindow::Next() {
-  if (!playlist.IsActive()) return;
-  player.SetPaused(false);
-  player.StopPlayback();
-  StopIdleScrollerAndClear();
-  ResetElapsedTime();
-  playlist.PlayOrder(random ? Playlist::Order::Random : Playlist::Order::Next);
-  StartEntry();
-}
+void PlayerWindow::Play() { Show(transport.Play(Modes())); }
+void PlayerWindow::Pause() { Show(transport.Pause()); }
+void PlayerWindow::Stop() { Show(transport.Stop(Modes())); }
+void PlayerWindow::SongEnded() { Show(transport.SongEnded(Modes())); }
+void PlayerWindow::Previous() { Show(transport.Previous(Modes())); }
+void PlayerWindow::Next() { Show(transport.Next(Modes())); }
 
 void PlayerWindow::SetVolumeAt(LPARAM point) {
   // Signed, so a pen dragged beyond the window's left or top edge still turns the knob.
@@ -266,7 +121,7 @@ void PlayerWindow::OpenSettings() {
 }
 
 LRESULT PlayerWindow::OnClose() {
-  player.Close();
+  transport.Close();
   panel.StopIdleScroller();
   return MainWindow::OnClose();
 }

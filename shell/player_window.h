@@ -1,7 +1,7 @@
 // `PlayerWindow`: the whole player. It is the main window, and holds the parts that share
-// it: the playlist, the display panel, the engine and the file browser. It implements the
-// player operations behind the buttons and commands: open, play a song or a list, pause
-// and resume, stop, previous and next, song end, the knob and the channel arrows.
+// it: the playlist, the display panel, the engine, the transport and the file browser. Its
+// player operations run the transport's commands and show their answers on the buttons,
+// the caption and the panel; it also opens files, turns the knob and steps the channel.
 #pragma once
 #include "engine/player.h"
 #include "playlist/playlist.h"
@@ -9,8 +9,9 @@
 #include "shell/file_browser.h"
 #include "shell/main_window.h"
 #include "shell/player_display.h"
+#include "transport/transport.h"
 
-class PlayerWindow : public MainWindow {
+class PlayerWindow : public MainWindow, private TransportNotices {
  public:
   // Captions.
   static constexpr const WCHAR* kStoppedCaption = u"Melodeck ver2.00";
@@ -34,35 +35,28 @@ class PlayerWindow : public MainWindow {
   void SetVolumeAt(LPARAM point) override;
   void StepChannel(int step) override;
   void OpenSettings() override;
+  bool IsPaused() const override { return transport.State() == PlaybackState::kPaused; }
   // Ends playback for good and the idle scroller before the drawing surfaces go.
   LRESULT OnClose() override;
 
-  // Starts the current path; a song that does not load or a device that does not open is
-  // reported in a message box. Answers whether it plays.
-  bool StartSong();
-
-  // Destroyed in the reverse order: the file browser, the engine, the engine's display,
-  // the panel, the playlist.
+  // Destroyed in the reverse order: the file browser, the transport, the engine, the
+  // engine's display, the panel, the playlist.
   Playlist playlist;
   DisplayPanel panel{*this};
   PlayerDisplay display{*this, panel};
   Player player{display, playlist, kMainPlayerPolicy};
+  Transport transport{player, playlist, kMainTransportPolicy, *this};
   FileBrowserDialog fileBrowser;
 
  private:
-  // Plays the current path as a list file, or the list's current entry when one is active.
-  void PlayList();
-  // Plays the playlist's current entry; on failure shows "n.FileNotFound" and goes idle.
-  bool StartEntry();
-  // The caption "n.FileNotFound" for the list's current position.
-  void ShowEntryNotFound();
-  // Unlights play, pause and stop and lets the banner scroll.
-  void GoIdle();
-  // Nothing follows the song that ended: the ended caption, then idle.
-  void EndList();
-  void SetPlayingButtons(int on);
-  void StopIdleScrollerAndClear();
-  void ResetElapsedTime();
-  void UseEntry();
+  // TransportNotices: the boxes in the main player's words, and the banner's end.
+  void BeforeStart(bool resetTime) override;
+  void StartFailed(StartFailure failure) override;
+  void ListRefused(PlaylistErrc reason) override;
+
+  TransportModes Modes() const { return {repeat != 0, random != 0}; }
+  // Shows a command's answer: the buttons for the playback state, then what it asks.
+  void Show(const TransportView& view);
   void Caption(LPCWSTR text);
+  void ResetElapsedTime();
 };

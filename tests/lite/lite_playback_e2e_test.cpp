@@ -78,6 +78,22 @@ TEST(LitePlaybackE2e, PauseResumeStopAndPlayAgain) {
   EXPECT_GT(result.writes[ons.back()].tick - result.writes[stop].tick, 1000u) << "no play before the tap";
 }
 
+// Play while paused resumes the song where it stopped, as a second press of pause does.
+TEST(LitePlaybackE2e, PlayWhilePausedResumes) {
+  const std::string song = lite_run::Song("long.mid", 64, 40, 240, 200);
+  const std::string script =
+      Tap(700, Transport(Button::kPause)) + Tap(1300, Transport(Button::kPlay)) + "1900 close\n";
+  const auto result = player_run::Run(lite_run::Player({song}, script));
+  EXPECT_EQ(result.exitCode, 0);
+  const auto soundOff = Find(result, "B0 78 00");
+  ASSERT_EQ(soundOff.size(), 2u) << "the pause and the close";
+  EXPECT_EQ(Find(result, "B0 79 00").size(), 1u) << "only the close resets";
+  EXPECT_EQ(Starting(result, "B0 07").size(), 1u) << "the song started again";
+  const auto ons = Find(result, "90 40 64");
+  ASSERT_FALSE(ons.empty());
+  EXPECT_GT(ons.back(), soundOff[0]) << "no notes after the pause";
+}
+
 TEST(LitePlaybackE2e, VolumeTrackbarRescalesEveryChannelVolume) {
   // Channel 2 has a volume of its own from the start; channel 3 gets one later.
   const std::string song =

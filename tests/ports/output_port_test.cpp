@@ -5,8 +5,8 @@
 
 #include <optional>
 
+#include "players/player_boxes.h"
 #include "sandbox.h"
-#include "shell/player_display.h"
 #include "settings/playback_settings.h"
 #include "settings/settings_key.h"
 
@@ -30,7 +30,7 @@ class OutputPortTest : public ::testing::Test {
 
   // Opens the port on the device named by the settings, as the players read it.
   static PortError Open(OutputPort& port, OutputPort::Fallback fallback = OutputPort::Fallback::WarnAndUseCom1) {
-    return port.OpenPort(ReadPlaybackSettings(false).deviceName.c_str(), ShowPortNotice, fallback);
+    return port.OpenPort(ReadPlaybackSettings(false).deviceName.c_str(), players::ShowPortNotice, fallback);
   }
 
   std::string com1_;

@@ -29,7 +29,9 @@ class RecordingWindow : public MainWindow {
     calls.push_back("SetVolumeAt " + std::to_string(LOWORD(point)) + "," + std::to_string(HIWORD(point)));
   }
   void StepChannel(int step) override { calls.push_back("StepChannel " + std::to_string(step)); }
+  bool IsPaused() const override { return paused; }
   std::vector<std::string> calls;
+  bool paused = false;
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -141,6 +143,14 @@ TEST_F(MainWindowTest, ButtonsActOnlyInTheStateTheirFlagsAllow) {
     EXPECT_EQ(window().calls, c.calls);
     window().*c.flag = 0;
   }
+  // While a song is paused, the lit play button resumes it.
+  window().calls.clear();
+  window().playLit = 1;
+  window().paused = true;
+  Tap(91, 130);
+  EXPECT_EQ(window().calls, std::vector<std::string>{"Play"});
+  window().playLit = 0;
+  window().paused = false;
 }
 
 TEST_F(MainWindowTest, RepeatAndRandomToggleAndShowTheirColumn) {

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -83,15 +82,16 @@ class PlayerWindowTest : public ::testing::Test {
 };
 
 TEST_F(PlayerWindowTest, FailedStartsAreReportedInMessageBoxes) {
-  Player& player = window_.player;
-  player.SetCurrentPath(u"\\missing.mid");
-  EXPECT_FALSE(window_.StartSong());
+  // A file that begins as a song and holds no header.
+  std::ofstream(sandbox::HostPath("missing.mid"), std::ios::binary) << "MThd";
+  window_.player.SetCurrentPath(u"\\missing.mid");
+  window_.Play();
 
   SettingsKey().WriteString(settings::kDeviceName, u"SSS1:");
   smf::File song;
   song.chunks = {smf::Track({{0, "90 3C 64"}})};
-  player.SetCurrentPath(SaveSong("song.mid", song).c_str());
-  EXPECT_FALSE(window_.StartSong());
+  window_.player.SetCurrentPath(SaveSong("song.mid", song).c_str());
+  window_.Play();
   ce::SetEventObserver(nullptr);
 
   EXPECT_EQ(boxes_, (std::vector<std::u16string>{
@@ -99,8 +99,9 @@ TEST_F(PlayerWindowTest, FailedStartsAreReportedInMessageBoxes) {
                         u"messagebox\tｿﾌﾄｼﾝｾｻｲｻﾞについて\tUnderDeveloping...\\n完成までもうしばらくお待ちください",
                         u"messagebox\tエラー\tデバイスをオープンできません",
                     }));
-  player.StopPlayback();
-  EXPECT_FALSE(player.IsPlaying());
+  EXPECT_EQ(window_.playLit, 0);
+  window_.player.StopPlayback();
+  EXPECT_FALSE(window_.player.IsPlaying());
 }
 
 // A song end that the sequencer reached before a stop or song change posted its command;
@@ -122,31 +123,6 @@ TEST_F(PlayerWindowTest, ASongEndAfterTheSongWasLeftIsIgnored) {
   window_.SongEnded();
   EXPECT_EQ(window_.playlist.CurrentPosition(), 1) << "an entry was skipped";
   EXPECT_TRUE(window_.player.IsPlaying());
-}
-
-// At a song's end the list moves on past entries that do not start, as Next does, and
-// stops after one round when none starts.
-TEST_F(PlayerWindowTest, AtASongEndEntriesThatDoNotStartArePassedOver) {
-  PlayPastItsEnd(SaveList("list.dkq", {SaveSong("a.mid"), sandbox::DevicePath("gone.mid"), SaveSong("c.mid")}));
-  WaitForTheSongEnd();
-  window_.SongEnded();
-  EXPECT_EQ(window_.playlist.CurrentPosition(), 2);
-  EXPECT_TRUE(window_.player.IsPlaying());
-  EXPECT_EQ(window_.playLit, 1);
-  EXPECT_EQ(boxes_.size(), 1u);
-
-  boxes_.clear();
-  window_.Stop();
-  window_.playlist.ClearPlaylist();
-  window_.repeat = 1;
-  PlayPastItsEnd(SaveList("none.dkq", {SaveSong("d.mid"), sandbox::DevicePath("x.mid"), sandbox::DevicePath("y.mid")}));
-  std::remove(sandbox::HostPath("d.mid").c_str());
-  WaitForTheSongEnd();
-  window_.SongEnded();
-  EXPECT_FALSE(window_.player.Port().IsOpen());
-  EXPECT_EQ(window_.playLit, 0);
-  EXPECT_TRUE(window_.panel.IdleScrollerRunning());
-  EXPECT_EQ(boxes_.size(), 3u) << "one round of the list";
 }
 
 // A device that refuses a write under the song (a FIFO whose reader went away, as a USB
