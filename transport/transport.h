@@ -13,8 +13,7 @@
 #include <optional>
 
 #include "engine/player.h"
-
-class Playlist;
+#include "playlist/playlist.h"
 
 enum class PlaybackState { kStopped, kPlaying, kPaused };
 
