@@ -16,6 +16,7 @@
 #include "lite/power_guard.h"
 #include "lite/player_window_input.h"
 #include "playlist/playlist.h"
+#include "ports/output_port.h"
 #include "settings/settings_key.h"
 
 namespace lite {
@@ -297,6 +298,8 @@ INT_PTR PlayerDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 void RunPlayerWindow(const PlayerWindowSetup& setup) {
   Window state(setup);
   window = &state;
+  // The output device gets ready while the dialog is made.
+  OutputPort::PrepareDevice(CompactPlayer::Policy().portFallback);
   RunModalDialog(setup.instance, kTemplate, PlayerDialog, 0);
   window = nullptr;
 }

@@ -1,5 +1,6 @@
 #include "ports/output_port.h"
 
+#include <ce/devices.h>
 #include <ce/files.h>
 #include <ce/registry.h>
 #include <ce/serial.h>
@@ -49,6 +50,17 @@ bool OutputPort::OpenPort(const PortNoticeHandler& tell, Fallback fallback) {
   if (tell) tell(PortNotice::kFallbackToCom1);
   wcscpy(deviceName_, u"COM1:");
   return OpenSerialPort();
+}
+
+void OutputPort::PrepareDevice(Fallback fallback) {
+  WCHAR name[kNameChars];
+  ReadDeviceName(name);
+  const bool known = wcsstr(name, u"COM") != nullptr || wcsstr(name, u"TGX") != nullptr || wcsstr(name, u"SSS") != nullptr;
+  if (known) {
+    ce::PrepareDevice(name);
+  } else if (fallback == Fallback::WarnAndUseCom1) {
+    ce::PrepareDevice(u"COM1:");
+  }
 }
 
 bool OutputPort::OpenSerialPort() {

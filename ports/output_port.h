@@ -31,6 +31,10 @@ class OutputPort {
   // Reads "DeviceName" and opens the device it names: a serial port for names holding
   // "COM", the card's stream device for "TGX"; "SSS" tells its notice and fails.
   bool OpenPort(const PortNoticeHandler& tell, Fallback fallback = Fallback::WarnAndUseCom1);
+  // Makes the device that OpenPort would open ready ahead of it, on a thread of its own (the
+  // built-in sound module loads and opens its host stream), and returns at once. The players
+  // call it as their window is made, so that the first Play finds the sound ready.
+  static void PrepareDevice(Fallback fallback);
   // After it sends are dropped; a second close does nothing.
   void ClosePort();
   bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }

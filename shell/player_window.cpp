@@ -3,6 +3,7 @@
 #include <ce/text.h>
 #include <ce/windows.h>
 
+#include "ports/output_port.h"
 #include "shell/application.h"
 #include "shell/file_browser_folder.h"
 #include "shell/main_window_layout.h"
@@ -79,6 +80,11 @@ bool PlayerWindow::StartSong() {
       break;
   }
   return static_cast<bool>(started);
+}
+
+bool PlayerWindow::PreCreate(CREATESTRUCTW& create) {
+  OutputPort::PrepareDevice(kMainPlayerPolicy.portFallback);
+  return MainWindow::PreCreate(create);
 }
 
 void PlayerWindow::Startup() {

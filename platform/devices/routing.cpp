@@ -3,6 +3,7 @@
 // calls into this file, so the library's link options name ce_devices_anchor to keep it in
 // every program.
 #include "cards/device_manager.h"
+#include "ce/devices.h"
 #include "devices/serial_port.h"
 #include "files/device_names.h"
 #include "text/case_fold.h"
@@ -10,12 +11,16 @@
 namespace ce::devices {
 namespace {
 
-// Device names are matched without regard to case, as on the device.
-DWORD OpenDevice(std::u16string_view name, DWORD access, std::shared_ptr<files::Stream>& device) {
+// The n of "COMn:", 0 for other names. Device names are matched without regard to case, as
+// on the device.
+int SerialPortNumber(std::u16string_view name) {
   const std::u16string folded = text::FoldCase(name);
-  if (folded.starts_with(u"com") && folded[3] >= u'1' && folded[3] <= u'4') {
-    return OpenSerialPort(folded[3] - u'0', device);
-  }
+  if (!folded.starts_with(u"com") || folded.size() < 4 || folded[3] < u'1' || folded[3] > u'4') return 0;
+  return folded[3] - u'0';
+}
+
+DWORD OpenDevice(std::u16string_view name, DWORD access, std::shared_ptr<files::Stream>& device) {
+  if (const int number = SerialPortNumber(name)) return OpenSerialPort(number, device);
   // Devices that a stream driver serves ("TGX1:") come from the device manager.
   if (cards::IsStreamDeviceName(name)) return cards::OpenStreamDevice(name, access, device);
   return ERROR_DEVICE_NOT_AVAILABLE;
@@ -27,5 +32,13 @@ const struct Registrar {
 
 }  // namespace
 }  // namespace ce::devices
+
+namespace ce {
+
+void PrepareDevice(std::u16string_view name) {
+  if (const int number = devices::SerialPortNumber(name)) PrepareEndpoint(devices::SerialPortEndpointSetting(number));
+}
+
+}  // namespace ce
 
 extern "C" void ce_devices_anchor() {}
