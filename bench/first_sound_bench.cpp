@@ -67,6 +67,7 @@ int Launch(Player player, const std::string& song, const std::string& soundFont)
   }
   player_run::Options options;
   options.arguments = {song};
+  options.script = "30000 quit\n";  // a run ends at its first sound; this ends a player that never sounds
   options.autoMessageBoxes = true;
   options.com1 = "synth";
   options.program = player == Player::kMelodeck ? MELODECK : MELODECK_LITE;

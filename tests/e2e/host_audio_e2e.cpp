@@ -136,8 +136,10 @@ TEST(HostAudioE2e, SoundReturnsWhenTheServerRestartsMidSong) {
   const Clock::time_point returned = Clock::now();
   std::unique_ptr<sound_server::Recording> after;
   std::optional<double> backMs;
+  double recordingMs = 0;  // from the return to the recording's first frame
   if (restarted && (after = sound_server::Recording::Start(*server))) {
     const sound_server::ArrivalClock arrival(*after);
+    recordingMs = std::chrono::duration<double, std::milli>(arrival.FrameTime(0) - returned).count();
     if (waitUntilHeard(*after, std::chrono::seconds(5))) {
       const std::vector<int16_t> samples = after->Samples();
       const auto onset = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return std::abs(int{s}) > kNotes; });
@@ -153,7 +155,10 @@ TEST(HostAudioE2e, SoundReturnsWhenTheServerRestartsMidSong) {
   ASSERT_TRUE(restarted) << error;
   ASSERT_TRUE(after) << "the restarted server's sink cannot be recorded";
   ASSERT_TRUE(backMs) << "no sound within 5 s of the server's return";
-  EXPECT_LT(*backMs, 1000) << "the sound came back " << *backMs << " ms after the server";
+  // A recorder that starts later than a second after the return (a busy machine) can only show
+  // that the sound was back when it started: the notes come every 100 ms.
+  EXPECT_LT(*backMs, std::max(1000.0, recordingMs + 150))
+      << "the sound came back " << *backMs << " ms after the server; the recording began after " << recordingMs << " ms";
   EXPECT_NE(exitCode, -1) << "the player did not end on its signal";
 }
 

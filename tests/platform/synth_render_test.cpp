@@ -307,19 +307,22 @@ TEST_F(SynthRender, ACappedFileLeavesOutSilenceBeyondItsLongestAndGoesOnWithTheN
   renderer_.reset();
   const std::vector<int16_t> samples = ReadWav(folder_ / "capped.wav");
 
-  const auto loud = [](int16_t sample) { return std::abs(int{sample}) > WavRenderer::kSilentLevel; };
-  const auto secondOnset = std::find_if(samples.begin() + kRate, samples.end(), loud);
-  ASSERT_NE(secondOnset, samples.end()) << "the note after the silence is missing";
-  const auto lastOfFirst = std::find_if(std::make_reverse_iterator(secondOnset), samples.rend(), loud);
-  ASSERT_NE(lastOfFirst, samples.rend());
-  const double firstEndsMs = static_cast<double>(samples.rend() - lastOfFirst) / 2 * 1000 / kRate;
-  const double gapMs = static_cast<double>(secondOnset - lastOfFirst.base()) / 2 * 1000 / kRate;
+  // The longest run of silent frames, and where it ends.
+  size_t longest = 0, longestEnd = 0;
+  for (size_t frame = 0, run = 0; frame < samples.size() / 2; ++frame) {
+    const bool silent = std::abs(int{samples[2 * frame]}) <= WavRenderer::kSilentLevel &&
+                        std::abs(int{samples[2 * frame + 1]}) <= WavRenderer::kSilentLevel;
+    run = silent ? run + 1 : 0;
+    if (run > longest) longest = run, longestEnd = frame + 1;
+  }
+  const double gapMs = static_cast<double>(longest) * 1000 / kRate;
   const double longestMs = std::chrono::duration<double, std::milli>(WavRenderer::kLongestSilence).count();
-  ASSERT_LT(firstEndsMs + longestMs, 500 + silenceMs) << "the note rang too long to show the cap";
+  const int endMs = static_cast<int>(samples.size() / 2 * 1000 / kRate);
   EXPECT_NEAR(gapMs, longestMs, 200);
-  EXPECT_GT(Rms(samples, static_cast<int>(samples.size() / 2 * 1000 / kRate) - 300,
-                static_cast<int>(samples.size() / 2 * 1000 / kRate)),
-            300);
+  EXPECT_LT(endMs, 500 + silenceMs) << "the file kept the whole silence";
+  // The second note follows the gap and fills the file's end.
+  EXPECT_NEAR(static_cast<double>(longestEnd) * 1000 / kRate, endMs - 500, 100);
+  EXPECT_GT(Rms(samples, endMs - 300, endMs), 300);
 }
 
 // Without host audio the sound goes to the state folder's synth.wav, and standard error says
