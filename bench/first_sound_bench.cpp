@@ -77,7 +77,11 @@ int Launch(Player player, const std::string& song, const std::string& soundFont)
 // Milliseconds from the launch to the first sound; none when nothing sounded in time.
 std::optional<double> FirstSound(Player player, const std::string& song, const std::string& soundFont,
                                  const sound_server::Recording& recording, const sound_server::ArrivalClock& arrival) {
-  while (!Quiet(recording.Samples())) std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling
+  const Clock::time_point calm = Clock::now() + kMostWait;
+  while (!Quiet(recording.Samples())) {
+    if (Clock::now() > calm) return std::nullopt;  // the sink never fell silent
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling the recording
+  }
   const Clock::time_point launched = Clock::now();
   const int pid = Launch(player, song, soundFont);
   if (pid <= 0) return std::nullopt;
