@@ -31,7 +31,11 @@ void RaiseAudioThread() {
 std::unique_ptr<HostAudio> HostAudio::Start() {
   snd_lib_error_set_handler(SilenceAlsa);
   std::unique_ptr<HostAudio> audio(new HostAudio());
-  if (!audio->Open(nullptr)) return nullptr;
+  const bool opened = audio->Open(nullptr);
+  // SDL keeps an error text for each thread that calls it and frees it only on its own
+  // threads; the caller's goes now.
+  SDL_TLSCleanup();
+  if (!opened) return nullptr;
   audio->driver_ = SDL_GetCurrentAudioDriver();
   audio->WaitUntilAsked();
   audio->watcher_ = std::thread([watched = audio.get()] { watched->Watch(); });
@@ -99,6 +103,7 @@ void HostAudio::Watch() {
     }
     lock.lock();
   }
+  SDL_TLSCleanup();
 }
 
 // The silent renderer stops only while an opening is tried, so the module's messages keep
