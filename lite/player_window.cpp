@@ -18,6 +18,7 @@
 #include "modal/modal_dialog.h"
 #include "players/player_boxes.h"
 #include "playlist/playlist.h"
+#include "ports/output_port.h"
 #include "settings/settings_key.h"
 #include "transport/transport.h"
 
@@ -256,6 +257,8 @@ INT_PTR PlayerDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 void RunPlayerWindow(const PlayerWindowSetup& setup) {
   Window state(setup);
   window = &state;
+  // The output device gets ready while the dialog is made.
+  OutputPort::PrepareDevice(ReadPlaybackSettings(false).deviceName.c_str(), CompactPlayer::Policy().portFallback);
   modal::RunModalDialog(setup.instance, kTemplate, nullptr, PlayerDialog, &state);
   window = nullptr;
 }

@@ -1,5 +1,6 @@
 #include "ports/output_port.h"
 
+#include <ce/devices.h>
 #include <ce/files.h>
 #include <ce/serial.h>
 #include <ce/text.h>
@@ -45,6 +46,14 @@ PortError OutputPort::OpenPort(LPCWSTR name, const PortNoticeHandler& tell, Fall
   if (tell) tell(PortNotice::kFallbackToCom1);
   wcscpy(deviceName_, u"COM1:");
   return OpenSerialPort();
+}
+
+void OutputPort::PrepareDevice(LPCWSTR name, Fallback fallback) {
+  if (wcsstr(name, u"COM") != nullptr || wcsstr(name, u"TGX") != nullptr) {
+    ce::PrepareDevice(name);
+  } else if (wcsstr(name, u"SSS") == nullptr && fallback == Fallback::WarnAndUseCom1) {
+    ce::PrepareDevice(u"COM1:");
+  }
 }
 
 PortError OutputPort::Opened() {

@@ -48,6 +48,11 @@ class OutputPort {
   // names holding "COM", the card's stream device for "TGX"; "SSS" tells its notice and
   // fails. Answers the reason it did not open, or kNone.
   PortError OpenPort(LPCWSTR name, const PortNoticeHandler& tell, Fallback fallback = Fallback::WarnAndUseCom1);
+  // Makes the device that OpenPort(name, ..., fallback) would open ready ahead of it, on a
+  // thread of its own (the built-in sound module loads and opens its host stream), and
+  // returns at once. The players call it as their window is made, so that the first Play
+  // finds the sound ready.
+  static void PrepareDevice(LPCWSTR name, Fallback fallback);
   // After it sends are dropped; a second close does nothing.
   void ClosePort();
   bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }

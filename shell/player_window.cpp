@@ -4,6 +4,7 @@
 #include <ce/windows.h>
 
 #include "players/player_boxes.h"
+#include "ports/output_port.h"
 #include "shell/application.h"
 #include "shell/file_browser_folder.h"
 #include "shell/main_window_layout.h"
@@ -72,6 +73,11 @@ void PlayerWindow::Show(const TransportView& view) {
   if (view.enterIdle) panel.StartIdleScroller();
   if (view.resetElapsedTime) ResetElapsedTime();
   if (view.portFailed) StartFailed(StartFailure::kPortNotOpened);
+}
+
+bool PlayerWindow::PreCreate(CREATESTRUCTW& create) {
+  OutputPort::PrepareDevice(ReadPlaybackSettings(false).deviceName.c_str(), kMainPlayerPolicy.portFallback);
+  return MainWindow::PreCreate(create);
 }
 
 void PlayerWindow::Startup() {

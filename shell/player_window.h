@@ -22,6 +22,8 @@ class PlayerWindow : public MainWindow, private TransportNotices {
   PlayerWindow();
   ~PlayerWindow() override;
 
+  // Makes the output device ready while the window is made.
+  bool PreCreate(CREATESTRUCTW& create) override;
   // Plays the file named on the command line, if any.
   void Startup() override;
   void OpenFile() override;

@@ -32,4 +32,8 @@ std::unique_ptr<Endpoint> OpenEndpoint(std::string_view setting) {
   return nullptr;  // "none", or nothing this layer knows
 }
 
+void PrepareEndpoint(std::string_view setting) {
+  if (setting == "synth") synth::PrepareSynthEndpoint("");
+}
+
 }  // namespace ce

@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "ce/devices.h"
 #include "devices/serial_port.h"
 #include "text/case_fold.h"
 
@@ -19,12 +20,16 @@ std::atomic<files::DeviceOpener>& StreamDevices() {
   return opener;
 }
 
-// Device names are matched without regard to case, as on the device.
-DWORD OpenDevice(std::u16string_view name, DWORD access, std::shared_ptr<files::Stream>& device) {
+// The n of "COMn:", 0 for other names. Device names are matched without regard to case, as
+// on the device.
+int SerialPortNumber(std::u16string_view name) {
   const std::u16string folded = text::FoldCase(name);
-  if (folded.starts_with(u"com") && folded[3] >= u'1' && folded[3] <= u'4') {
-    return OpenSerialPort(folded[3] - u'0', device);
-  }
+  if (!folded.starts_with(u"com") || folded.size() < 4 || folded[3] < u'1' || folded[3] > u'4') return 0;
+  return folded[3] - u'0';
+}
+
+DWORD OpenDevice(std::u16string_view name, DWORD access, std::shared_ptr<files::Stream>& device) {
+  if (const int number = SerialPortNumber(name)) return OpenSerialPort(number, device);
   // Devices that a stream driver serves ("TGX1:") come from the library that installed them.
   const files::DeviceOpener open = StreamDevices().load();
   return open ? open(name, access, device) : ERROR_DEVICE_NOT_AVAILABLE;
@@ -41,5 +46,13 @@ void InstallStreamDevices(files::DeviceOpener open) {
 }
 
 }  // namespace ce::devices
+
+namespace ce {
+
+void PrepareDevice(std::u16string_view name) {
+  if (const int number = devices::SerialPortNumber(name)) PrepareEndpoint(devices::SerialPortEndpointSetting(number));
+}
+
+}  // namespace ce
 
 extern "C" void ce_devices_anchor() {}

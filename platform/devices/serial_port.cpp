@@ -79,9 +79,13 @@ std::shared_ptr<SerialPort> PortOf(HANDLE file) {
 
 }  // namespace
 
-DWORD OpenSerialPort(int number, std::shared_ptr<files::Stream>& port) {
+std::string SerialPortEndpointSetting(int number) {
   const std::string variable = "CE_COM" + std::to_string(number);
-  auto endpoint = OpenEndpoint(EndpointSettingFromEnvironment(variable.c_str()));
+  return EndpointSettingFromEnvironment(variable.c_str());
+}
+
+DWORD OpenSerialPort(int number, std::shared_ptr<files::Stream>& port) {
+  auto endpoint = OpenEndpoint(SerialPortEndpointSetting(number));
   if (!endpoint) return ERROR_DEVICE_NOT_AVAILABLE;
   port = std::make_shared<SerialPort>(number, std::move(endpoint));
   return ERROR_SUCCESS;

@@ -4,6 +4,8 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <cstring>
+
 namespace ce::synth {
 namespace {
 
@@ -26,55 +28,115 @@ void RaiseAudioThread() {
 
 }  // namespace
 
-std::unique_ptr<HostAudio> HostAudio::Start(SoundModule& module) {
+std::unique_ptr<HostAudio> HostAudio::Start() {
   snd_lib_error_set_handler(SilenceAlsa);
-  // SDL's audio brings up its event subsystem, which would otherwise take over SIGINT and
-  // SIGTERM and turn them into events nobody reads.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
-  std::unique_ptr<HostAudio> audio(new HostAudio(module));
+  std::unique_ptr<HostAudio> audio(new HostAudio());
+  const bool opened = audio->Open(nullptr);
+  // SDL keeps an error text for each thread that calls it and frees it only on its own
+  // threads; the caller's goes now.
+  SDL_TLSCleanup();
+  if (!opened) return nullptr;
+  audio->driver_ = SDL_GetCurrentAudioDriver();
+  audio->WaitUntilAsked();
+  audio->watcher_ = std::thread([watched = audio.get()] { watched->Watch(); });
+  return audio;
+}
+
+HostAudio::~HostAudio() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (watcher_.joinable()) watcher_.join();
+  silent_.reset();
+  if (device_ != 0) Close();
+}
+
+// Only the audio part of SDL starts, without its event subsystem, which would take over
+// SIGINT and SIGTERM and whose start-up is not safe beside the screen's thread.
+bool HostAudio::Open(const char* driver) {
+  if (SDL_AudioInit(driver) != 0) return false;
+  clock_ = StreamClock(SoundModule::kSampleRate, kMargin);
+  raised_ = false;
+  {
+    std::lock_guard lock(mutex_);
+    asked_ = false;
+  }
   SDL_AudioSpec wanted{};
   wanted.freq = SoundModule::kSampleRate;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 2;
   wanted.samples = kRequestFrames;
   wanted.callback = Pull;
-  wanted.userdata = audio.get();
+  wanted.userdata = this;
   SDL_AudioSpec obtained{};
-  audio->device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);  // SDL converts to the device's format
-  if (audio->device_ == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);  // SDL converts to the device's format
+  if (device_ == 0) {
+    SDL_AudioQuit();
+    return false;
   }
-  SDL_PauseAudioDevice(audio->device_, 0);
-  audio->WaitUntilSettled();
-  return audio;
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
 }
 
-HostAudio::~HostAudio() {
+void HostAudio::Close() {
   SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  device_ = 0;
+  SDL_AudioQuit();
 }
 
-void HostAudio::WaitUntilSettled() {
+void HostAudio::WaitUntilAsked() {
   std::unique_lock lock(mutex_);
-  settled_.wait_for(lock, kMostStartWait, [this] { return isSettled_; });
+  changed_.wait_for(lock, kMostStartWait, [this] { return asked_; });
+}
+
+void HostAudio::Watch() {
+  std::unique_lock lock(mutex_);
+  while (!changed_.wait_for(lock, kWatchPeriod, [this] { return stopping_; })) {
+    lock.unlock();
+    if (device_ == 0) {
+      Reopen();
+    } else if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+      Close();
+      PlaySilently();
+    }
+    lock.lock();
+  }
+  SDL_TLSCleanup();
+}
+
+// The silent renderer stops only while an opening is tried, so the module's messages keep
+// being played while the server is away.
+void HostAudio::Reopen() {
+  silent_.reset();
+  if (!Open(driver_.c_str())) PlaySilently();
+}
+
+void HostAudio::PlaySilently() {
+  if (SoundModule* module = module_) silent_ = std::make_unique<PacedRenderer>(*module, [](const int16_t*, int) {});
 }
 
 // Runs on SDL's audio thread.
 void HostAudio::Pull(void* self, Uint8* stream, int bytes) {
   auto& audio = *static_cast<HostAudio*>(self);
-  if (!audio.raised_) {
+  const bool first = !audio.raised_;
+  if (first) {
     RaiseAudioThread();
     audio.raised_ = true;
   }
   const auto now = SoundModule::Clock::now();
   const int frames = bytes / kBytesPerFrame;
-  audio.module_.Render(reinterpret_cast<int16_t*>(stream), frames, audio.clock_.Next(now, frames));
-  if (audio.clock_.settled() && !audio.isSettled_) {
+  const auto firstFrame = audio.clock_.Next(now, frames);
+  if (SoundModule* module = audio.module_) {
+    module->Render(reinterpret_cast<int16_t*>(stream), frames, firstFrame);
+  } else {
+    std::memset(stream, 0, static_cast<size_t>(bytes));
+  }
+  if (first) {
     std::lock_guard lock(audio.mutex_);
-    audio.isSettled_ = true;
-    audio.settled_.notify_all();
+    audio.asked_ = true;
+    audio.changed_.notify_all();
   }
 }
 

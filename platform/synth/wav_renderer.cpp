@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <limits>
 
 #include "synth/stream_clock.h"
@@ -16,8 +17,6 @@ namespace {
 constexpr int kChannels = 2;
 constexpr int kBytesPerFrame = kChannels * 2;
 constexpr uint32_t kHeaderBytes = 44;
-// The thread's block: 128 frames, about 3 ms, so a write is heard within a few milliseconds.
-constexpr int kRealTimeBlock = 128;
 constexpr int kLargestBlock = 4096;
 // The RIFF size field counts the file less 8 bytes and must fit 32 bits.
 constexpr uint32_t kMostDataBytes =
@@ -35,75 +34,60 @@ void Put32(uint8_t* at, uint32_t value) {
 
 }  // namespace
 
-std::unique_ptr<WavRenderer> WavRenderer::Create(std::shared_ptr<SoundModule> module, const std::string& path) {
+std::unique_ptr<WavRenderer> WavRenderer::Create(std::shared_ptr<SoundModule> module, const std::string& path,
+                                                 Silence silence) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return nullptr;
-  std::unique_ptr<WavRenderer> renderer(new WavRenderer(std::move(module), fd));
+  std::unique_ptr<WavRenderer> renderer(new WavRenderer(std::move(module), fd, silence));
   renderer->WriteHeader();
   if (renderer->full_) return nullptr;
   return renderer;
 }
 
-WavRenderer::WavRenderer(std::shared_ptr<SoundModule> module, int fd) : module_(std::move(module)), fd_(fd) {}
+WavRenderer::WavRenderer(std::shared_ptr<SoundModule> module, int fd, Silence silence)
+    : module_(std::move(module)), fd_(fd), silence_(silence) {}
 
 WavRenderer::~WavRenderer() {
-  if (thread_.joinable()) {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
+  paced_.reset();
   ::close(fd_);
 }
 
-void WavRenderer::Render(int frames) { Render(frames, SoundModule::Clock::now()); }
-
-void WavRenderer::Render(int frames, SoundModule::Clock::time_point firstFrame) {
+void WavRenderer::Render(int frames) {
   int16_t samples[kLargestBlock * kChannels];
+  auto firstFrame = SoundModule::Clock::now();
   for (; frames > 0; firstFrame += FramesTime(kLargestBlock, SoundModule::kSampleRate)) {
     const int block = std::min(frames, kLargestBlock);
     module_->Render(samples, block, firstFrame);
+    Append(samples, block);
     frames -= block;
-    // Once the file has ended the synthesizer still keeps time.
-    const uint32_t bytes = static_cast<uint32_t>(block) * kBytesPerFrame;
-    if (bytes > kMostDataBytes - dataBytes_) full_ = true;
-    if (full_) continue;
-    WriteAt(kHeaderBytes + static_cast<uint64_t>(dataBytes_), samples, bytes);
-    if (full_) continue;
-    dataBytes_ += bytes;
-    WriteHeader();
   }
 }
 
 void WavRenderer::RunInRealTime() {
-  thread_ = std::thread([this] { RenderLoop(); });
+  paced_ = std::make_unique<PacedRenderer>(*module_, [this](const int16_t* samples, int frames) {
+    Append(samples, frames);
+  });
 }
 
-// Renders every frame whose time has come since the start, then sleeps for about a block.
-// A late wake-up is caught up at once, so the file keeps pace with the clock. The frames
-// rendered stand for moments already past, so every message they hold has been written.
-void WavRenderer::RenderLoop() {
-  using Clock = SoundModule::Clock;
-  constexpr int kRate = SoundModule::kSampleRate;
-  const Clock::time_point start = Clock::now();
-  const Clock::time_point firstWrite = start - FramesTime(kLatencyFrames, kRate);
-  const auto blockTime = FramesTime(kRealTimeBlock, kRate);
-  int64_t rendered = 0;
-  std::unique_lock lock(mutex_);
-  while (!stopping_) {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-    const int64_t due = elapsed.count() * kRate / 1'000'000;
-    lock.unlock();
-    while (rendered < due) {
-      const int block = static_cast<int>(std::min<int64_t>(due - rendered, kRealTimeBlock));
-      Render(block, firstWrite + FramesTime(rendered, kRate));
-      rendered += block;
-    }
-    lock.lock();
-    wake_.wait_for(lock, blockTime, [this] { return stopping_; });
-  }
+// Once the file has ended the synthesizer still keeps time.
+void WavRenderer::Append(const int16_t* samples, int frames) {
+  if (LeftOut(samples, frames)) return;
+  const uint32_t bytes = static_cast<uint32_t>(frames) * kBytesPerFrame;
+  if (bytes > kMostDataBytes - dataBytes_) full_ = true;
+  if (full_) return;
+  WriteAt(kHeaderBytes + static_cast<uint64_t>(dataBytes_), samples, bytes);
+  if (full_) return;
+  dataBytes_ += bytes;
+  WriteHeader();
+}
+
+// A block with any sound in it is kept whole, and so starts the file again.
+bool WavRenderer::LeftOut(const int16_t* samples, int frames) {
+  if (silence_ == Silence::kKept) return false;
+  const bool silent = std::all_of(samples, samples + kChannels * frames,
+                                  [](int16_t sample) { return std::abs(int{sample}) <= kSilentLevel; });
+  silentFrames_ = silent ? silentFrames_ + frames : 0;
+  return silentFrames_ > int64_t{kLongestSilence.count()} * SoundModule::kSampleRate;
 }
 
 void WavRenderer::WriteAt(uint64_t offset, const void* bytes, size_t count) {

@@ -1,7 +1,8 @@
-// The host audio path end to end: melodeck, started as a user starts it, plays the demo song
-// through the built-in sound module into a private sound server, and the server's output is
-// recorded. The recording holds the notes while the song plays and silence after the stop
-// button, while the player still runs; a signal ends it.
+// The host audio path end to end: melodeck, started as a user starts it, plays through the
+// built-in sound module into a private sound server, and the server's output is recorded.
+// The recording holds the notes while the song plays and silence after the stop button,
+// while the player still runs; a signal ends it. When the server is killed mid-song and
+// started again, the sound comes back by itself.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -17,6 +18,7 @@
 
 #include "run_program.h"
 #include "sandbox.h"
+#include "smf_writer.h"
 #include "sound_server.h"
 
 namespace {
@@ -88,6 +90,76 @@ TEST(HostAudioE2e, DemoSongSoundsAndTheStopButtonSilencesIt) {
   for (size_t window = span->second + kTailWindows; window < peaks.size(); ++window) {
     EXPECT_LT(peaks[window], kSilent) << "sound at " << static_cast<double>(window) * kWindow << " s after the stop";
   }
+}
+
+// The server goes away mid-song, as a desktop's does after a suspend or an update, and comes
+// back: the player, still playing, sounds again within a second of the return.
+TEST(HostAudioE2e, SoundReturnsWhenTheServerRestartsMidSong) {
+  using Clock = std::chrono::steady_clock;
+  std::string error;
+  const auto server = sound_server::Server::Start(error);
+  ASSERT_TRUE(server) << error;
+  // A short loud note every 100 ms for a minute.
+  std::vector<smf::Event> notes;
+  for (int i = 0; i < 600; ++i) {
+    notes.emplace_back(i == 0 ? 0 : 48, "90 48 7F");
+    notes.emplace_back(48, "80 48 00");
+  }
+  smf::File file;
+  file.division = 480;
+  file.chunks = {smf::Track(notes)};
+  const std::string song = sandbox::HostPath("notes.mid");
+  smf::Save(song, smf::Build(file));
+
+  const auto heard = [](const sound_server::Recording& recording) {
+    const std::vector<int> peaks = WindowPeaks(recording.Samples());
+    return std::any_of(peaks.begin(), peaks.end(), [](int peak) { return peak > kNotes; });
+  };
+  const auto waitUntilHeard = [&](const sound_server::Recording& recording, std::chrono::seconds most) {
+    const auto deadline = Clock::now() + most;
+    while (!heard(recording) && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // polling the recording
+    }
+    return heard(recording);
+  };
+
+  auto before = sound_server::Recording::Start(*server);
+  ASSERT_TRUE(before);
+  const int player = sound_server::StartPlayer(MELODECK, song, "synth", "");
+  ASSERT_GT(player, 0);
+  const bool soundedBefore = waitUntilHeard(*before, std::chrono::seconds(20));
+  before.reset();
+  server->Kill();
+  // Away for longer than the player takes to notice, so it plays on without a server.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the outage, not a wait for the player
+  const bool restarted = server->Restart(error);
+  const Clock::time_point returned = Clock::now();
+  std::unique_ptr<sound_server::Recording> after;
+  std::optional<double> backMs;
+  double recordingMs = 0;  // from the return to the recording's first frame
+  if (restarted && (after = sound_server::Recording::Start(*server))) {
+    const sound_server::ArrivalClock arrival(*after);
+    recordingMs = std::chrono::duration<double, std::milli>(arrival.FrameTime(0) - returned).count();
+    if (waitUntilHeard(*after, std::chrono::seconds(5))) {
+      const std::vector<int16_t> samples = after->Samples();
+      const auto onset = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return std::abs(int{s}) > kNotes; });
+      backMs = std::chrono::duration<double, std::milli>(
+                   arrival.FrameTime(static_cast<size_t>(onset - samples.begin()) / 2) - returned)
+                   .count();
+    }
+  }
+  kill(player, SIGTERM);
+  const int exitCode = run_program::Finish(player, std::chrono::seconds(10));
+
+  EXPECT_TRUE(soundedBefore) << "no sound before the server went away";
+  ASSERT_TRUE(restarted) << error;
+  ASSERT_TRUE(after) << "the restarted server's sink cannot be recorded";
+  ASSERT_TRUE(backMs) << "no sound within 5 s of the server's return";
+  // A recorder that starts later than a second after the return (a busy machine) can only show
+  // that the sound was back when it started: the notes come every 100 ms.
+  EXPECT_LT(*backMs, std::max(1000.0, recordingMs + 150))
+      << "the sound came back " << *backMs << " ms after the server; the recording began after " << recordingMs << " ms";
+  EXPECT_NE(exitCode, -1) << "the player did not end on its signal";
 }
 
 }  // namespace

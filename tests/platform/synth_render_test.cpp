@@ -290,6 +290,63 @@ TEST_F(SynthRender, MalformedStreamsLeaveTheModuleWorking) {
   EXPECT_GT(Rms(samples, now_ - 300, now_), 300);
 }
 
+// The file that stands in for host audio keeps a long silence only up to its stated length and
+// goes on with the next sound; the silence is found in the sound itself, so a note's ringing
+// counts as sound however long after its message.
+TEST_F(SynthRender, ACappedFileLeavesOutSilenceBeyondItsLongestAndGoesOnWithTheNextSound) {
+  renderer_ = WavRenderer::Create(module_, (folder_ / "capped.wav").string(), WavRenderer::Silence::kCapped);
+  ASSERT_TRUE(renderer_);
+  const Bytes noteOn{0x90, 60, 100}, noteOff{0x80, 60, 0};
+  Send({noteOn});
+  Play(500);
+  Send({noteOff});
+  const int silenceMs = 15000;
+  Play(silenceMs);
+  Send({noteOn});
+  Play(500);
+  renderer_.reset();
+  const std::vector<int16_t> samples = ReadWav(folder_ / "capped.wav");
+
+  // The longest run of silent frames, and where it ends.
+  size_t longest = 0, longestEnd = 0;
+  for (size_t frame = 0, run = 0; frame < samples.size() / 2; ++frame) {
+    const bool silent = std::abs(int{samples[2 * frame]}) <= WavRenderer::kSilentLevel &&
+                        std::abs(int{samples[2 * frame + 1]}) <= WavRenderer::kSilentLevel;
+    run = silent ? run + 1 : 0;
+    if (run > longest) longest = run, longestEnd = frame + 1;
+  }
+  const double gapMs = static_cast<double>(longest) * 1000 / kRate;
+  const double longestMs = std::chrono::duration<double, std::milli>(WavRenderer::kLongestSilence).count();
+  const int endMs = static_cast<int>(samples.size() / 2 * 1000 / kRate);
+  EXPECT_NEAR(gapMs, longestMs, 200);
+  EXPECT_LT(endMs, 500 + silenceMs) << "the file kept the whole silence";
+  // The second note follows the gap and fills the file's end.
+  EXPECT_NEAR(static_cast<double>(longestEnd) * 1000 / kRate, endMs - 500, 100);
+  EXPECT_GT(Rms(samples, endMs - 300, endMs), 300);
+}
+
+// Without host audio the sound goes to the state folder's synth.wav, and standard error says
+// so once, whether the module was made ahead of the first open or by it.
+TEST(SynthLive, WithoutHostAudioSaysOnceWhereTheSoundGoes) {
+  const auto folder = std::filesystem::temp_directory_path() / ("synth_fallback." + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  ::setenv("CE_STATE", folder.c_str(), 1);
+  ::setenv("SDL_AUDIODRIVER", "no-such-audio-system", 1);
+  testing::internal::CaptureStderr();
+  PrepareSynthEndpoint("");
+  const std::unique_ptr<Endpoint> first = OpenSynthEndpoint("");
+  const std::unique_ptr<Endpoint> second = OpenSynthEndpoint("");
+  const std::string said = testing::internal::GetCapturedStderr();
+  ::unsetenv("SDL_AUDIODRIVER");
+
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second);
+  EXPECT_EQ(said, "no sound server; writing the sound to " + (folder / "synth.wav").string() + "\n");
+  EXPECT_TRUE(std::filesystem::exists(folder / "synth.wav"));
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
 // The endpoint as a device opens it: a synthesizer of the process rendering in real time to a
 // file that is a valid WAV while it grows. A write to either of two endpoints on the file
 // sounds no earlier than the file's length at the time of the write, and two writes sound as

@@ -83,42 +83,68 @@ std::unique_ptr<Server> Server::Start(std::string& error, std::chrono::seconds t
     return nullptr;
   }
   const std::string folder = pattern;
-  const std::string socket = folder + "/native";
   // The server keeps its runtime files and state in the folder; clients reach it by the socket.
   setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
   setenv("PULSE_STATE_PATH", (folder + "/state").c_str(), 1);
-  setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
-  const int pid = run_program::Start({"pulseaudio", "--daemonize=no", "--disallow-exit", "-n", "--exit-idle-time=-1",
-                                      "--use-pid-file=no", "--disable-shm=yes",
-                                      "--log-target=file:" + folder + "/server.log",
-                                      "--load=module-null-sink sink_name=" + std::string(kSink) + " rate=44100 channels=2",
-                                      "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket});
-  std::unique_ptr<Server> server(pid > 0 ? new Server(pid, folder) : nullptr);
-  if (!server) {
-    error = "pulseaudio is not installed (tools/install-deps installs it)";
-    fs::remove_all(folder);
-    return nullptr;
-  }
-  if (!WaitFor(pid, timeout, [&] { return Answers(socket); })) {
-    std::ifstream log(folder + "/server.log");
-    error = "the sound server did not answer: " + std::string(std::istreambuf_iterator<char>(log), {});
-    return nullptr;
-  }
+  setenv("PULSE_SERVER", ("unix:" + folder + "/native").c_str(), 1);
+  std::unique_ptr<Server> server(new Server(-1, folder));
+  if (!server->Launch(error, timeout)) return nullptr;
   return server;
 }
 
+bool Server::Launch(std::string& error, std::chrono::seconds timeout) {
+  const std::string socket = folder_ + "/native";
+  pid_ = run_program::Start({"pulseaudio", "--daemonize=no", "--disallow-exit", "-n", "--exit-idle-time=-1",
+                             "--use-pid-file=no", "--disable-shm=yes", "--log-target=file:" + folder_ + "/server.log",
+                             "--load=module-null-sink sink_name=" + std::string(kSink) + " rate=44100 channels=2",
+                             "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket});
+  if (pid_ <= 0) {
+    error = "pulseaudio is not installed (tools/install-deps installs it)";
+    return false;
+  }
+  if (!WaitFor(pid_, timeout, [&] { return Answers(socket); })) {
+    std::ifstream log(folder_ + "/server.log");
+    error = "the sound server did not answer: " + std::string(std::istreambuf_iterator<char>(log), {});
+    return false;
+  }
+  return true;
+}
+
+bool Server::Kill() {
+  if (pid_ <= 0) return false;
+  End(pid_, SIGKILL);
+  pid_ = -1;
+  return true;
+}
+
+bool Server::Restart(std::string& error, std::chrono::seconds timeout) {
+  if (pid_ > 0) End(pid_, SIGKILL);
+  return Launch(error, timeout);
+}
+
 Server::~Server() {
-  End(pid_, SIGTERM);
+  if (pid_ > 0) End(pid_, SIGTERM);
   unsetenv("PULSE_SERVER");
   std::error_code ignored;
   fs::remove_all(folder_, ignored);
 }
 
-std::unique_ptr<Recording> Recording::Start(const Server& server, std::chrono::seconds timeout) {
+std::unique_ptr<SilentStream> SilentStream::Start(const Server&) {
+  const int pid = run_program::Start({"pacat", "--playback", "--device=" + std::string(kSink), "--format=s16le",
+                                      "--rate=44100", "--channels=2", "--raw", "--latency-msec=50", "/dev/zero"});
+  if (pid <= 0) return nullptr;
+  return std::unique_ptr<SilentStream>(new SilentStream(pid));
+}
+
+SilentStream::~SilentStream() { End(pid_, SIGTERM); }
+
+std::unique_ptr<Recording> Recording::Start(const Server& server, std::chrono::seconds timeout,
+                                            std::chrono::milliseconds latency) {
   static int recordings = 0;
   const std::string path = server.folder() + "/monitor-" + std::to_string(++recordings) + ".raw";
   const int pid = run_program::Start({"parec", "--device=" + std::string(kSink) + ".monitor", "--format=s16le",
-                                      "--rate=44100", "--channels=2", "--raw", "--latency-msec=200", path});
+                                      "--rate=44100", "--channels=2", "--raw",
+                                      "--latency-msec=" + std::to_string(latency.count()), path});
   if (pid <= 0) return nullptr;
   std::unique_ptr<Recording> recording(new Recording(pid, path));
   if (!WaitFor(pid, timeout, [&] { return FileSize(path) > 0; })) return nullptr;
@@ -144,6 +170,40 @@ std::vector<int16_t> Recording::Samples() const {
   std::vector<int16_t> samples(bytes.size() / 2);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
   return samples;
+}
+
+ArrivalClock::ArrivalClock(const Recording& recording) : recording_(recording) {
+  Note();
+  thread_ = std::thread([this] {
+    while (!stopping_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the pace of the notes
+      Note();
+    }
+  });
+}
+
+ArrivalClock::~ArrivalClock() {
+  stopping_ = true;
+  thread_.join();
+}
+
+void ArrivalClock::Note() {
+  const Clock::time_point now = Clock::now();
+  const auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(recording_.Seconds()));
+  std::lock_guard lock(mutex_);
+  origin_ = std::min(origin_, now - length);
+}
+
+ArrivalClock::Clock::time_point ArrivalClock::FrameTime(size_t frame) const {
+  std::lock_guard lock(mutex_);
+  return origin_ + std::chrono::duration_cast<Clock::duration>(
+                       std::chrono::duration<double>(static_cast<double>(frame) / kRate));
+}
+
+size_t ArrivalClock::FrameAt(Clock::time_point moment) const {
+  std::lock_guard lock(mutex_);
+  const double seconds = std::chrono::duration<double>(moment - origin_).count();
+  return seconds <= 0 ? 0 : static_cast<size_t>(std::ceil(seconds * kRate));
 }
 
 int StartPlayer(const std::string& player, const std::string& song, const std::string& endpoint,

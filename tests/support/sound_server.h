@@ -2,10 +2,13 @@
 // its own socket in a fresh runtime folder, and recordings of that sink's monitor. While a
 // server runs, PULSE_SERVER points this process and the programs it starts at it.
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace sound_server {
@@ -25,18 +28,42 @@ class Server {
 
   const std::string& folder() const { return folder_; }
 
+  // Kills the server at once, as a crash does (its clients see the connection drop), and
+  // starts it again on the same socket; false, with the reason in `error`, when it does not
+  // answer again.
+  bool Kill();
+  bool Restart(std::string& error, std::chrono::seconds timeout = std::chrono::seconds(10));
+
  private:
   Server(int pid, std::string folder) : pid_(pid), folder_(std::move(folder)) {}
+  bool Launch(std::string& error, std::chrono::seconds timeout);
   int pid_;
   std::string folder_;
+};
+
+// A stream of silence played into the sink for as long as it lives, so that the sink runs
+// steadily and its monitor delivers every frame at its moment.
+class SilentStream {
+ public:
+  // Null when the player does not start.
+  static std::unique_ptr<SilentStream> Start(const Server& server);
+  ~SilentStream();
+  SilentStream(const SilentStream&) = delete;
+  SilentStream& operator=(const SilentStream&) = delete;
+
+ private:
+  explicit SilentStream(int pid) : pid_(pid) {}
+  int pid_;
 };
 
 // Records the sink's monitor from the moment Start returns.
 class Recording {
  public:
-  // Null when the recorder does not start or delivers nothing within `timeout`.
+  // Null when the recorder does not start or delivers nothing within `timeout`. The recorder
+  // takes frames from the server `latency` at a time.
   static std::unique_ptr<Recording> Start(const Server& server,
-                                          std::chrono::seconds timeout = std::chrono::seconds(10));
+                                          std::chrono::seconds timeout = std::chrono::seconds(10),
+                                          std::chrono::milliseconds latency = std::chrono::milliseconds(200));
   ~Recording();
   Recording(const Recording&) = delete;
   Recording& operator=(const Recording&) = delete;
@@ -52,6 +79,33 @@ class Recording {
   Recording(int pid, std::string path) : pid_(pid), path_(std::move(path)) {}
   int pid_;
   std::string path_;
+};
+
+// Places a recording's frames on the steady clock by their arrival: a thread notes the
+// recording's length every millisecond. Frame f arrived no later than the first note that
+// counts past it, and the recorder delays every frame alike, so the earliest of (note's time
+// less its length's time) is the moment of frame 0, later than the sound by the recorder's
+// own constant delay.
+class ArrivalClock {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit ArrivalClock(const Recording& recording);
+  ~ArrivalClock();
+  ArrivalClock(const ArrivalClock&) = delete;
+  ArrivalClock& operator=(const ArrivalClock&) = delete;
+
+  Clock::time_point FrameTime(size_t frame) const;
+  // The first frame at or after `moment` (frames before the recording's start count from 0).
+  size_t FrameAt(Clock::time_point moment) const;
+
+ private:
+  void Note();
+
+  const Recording& recording_;
+  mutable std::mutex mutex_;
+  Clock::time_point origin_ = Clock::time_point::max();
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
 };
 
 // Starts the player headless on `song` with COM1: sounding to `endpoint` ("synth",

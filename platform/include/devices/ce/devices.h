@@ -41,6 +41,14 @@ class Endpoint {
 // side cannot be opened.
 std::unique_ptr<Endpoint> OpenEndpoint(std::string_view setting);
 
+// Makes the endpoint ready ahead of its first open where that takes long: the built-in sound
+// module ("synth") loads its soundfont and opens its host stream on a thread of its own. Returns
+// at once; an open meanwhile waits for it. Other settings are left alone.
+void PrepareEndpoint(std::string_view setting);
+// The same for the endpoint a device name ("COM1:" ...) is routed to; other names do nothing.
+// Programs call it as their window is created, so that the first Play finds the sound ready.
+void PrepareDevice(std::u16string_view name);
+
 // The setting in a device's environment variable ("CE_COM1" ...), with the default when unset.
 std::string EndpointSettingFromEnvironment(const char* variable);
 
