@@ -6,6 +6,8 @@
 #include <ce/dialogs.h>
 #include <ce/windows.h>
 
+#include "window_state/window_state.h"
+
 namespace editor {
 
 template <class State>
@@ -17,11 +19,10 @@ struct Command {
 template <class State, void (*Init)(State&, HWND), const auto& kCommands>
 INT_PTR StateDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(dialog, DWL_USER, lParam);
-    Init(*reinterpret_cast<State*>(lParam), dialog);
+    Init(*window_state::KeepDialogState<State>(dialog, lParam), dialog);
     return TRUE;
   }
-  auto* state = reinterpret_cast<State*>(GetWindowLongPtrW(dialog, DWL_USER));
+  State* state = window_state::DialogState<State>(dialog);
   if (message != WM_COMMAND || !state) return FALSE;
   const WORD id = LOWORD(wParam);
   if (id == IDCANCEL) {

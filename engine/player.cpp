@@ -3,7 +3,6 @@
 
 #include <ce/files.h>
 #include <ce/power.h>
-#include <ce/registry.h>
 #include <ce/text.h>
 #include <ce/threads.h>
 
@@ -11,7 +10,7 @@
 
 #include "playlist/playlist.h"
 #include "ports/midi.h"
-#include "settings/settings_key.h"
+#include "settings/settings.h"
 
 ChannelTables::ChannelTables() {
   for (int channel = 0; channel < midi::kChannels; ++channel) {
@@ -173,34 +172,22 @@ void Player::SequencerStart(DWORD startTick) {
 }
 
 void Player::PrepareSequencer() {
-  LONG suspend = 0;
-  if (policy_.suspendGuard) SettingsKey().ReadDword(settings::kSuspend, suspend);
-  suspend_ = suspend != 0;
+  const settings::Loaded stored = settings::Load(settings::Access::kCreate);
+  suspend_ = policy_.suspendGuard && stored.record.suspend.value_or(0) != 0;
   DWORD batteryTimeout = 0;
   SystemParametersInfoW(SPI_GETBATTERYIDLETIMEOUT, 0, &batteryTimeout, 0);
   idleThreshold_ = batteryTimeout != 0 ? 9990 : 0;
-  ReadDisplaySettings();
+  ReadDisplaySettings(stored);
   owner_.SequencerStarting(port_.DeviceName());
 }
 
 // The meter settings count only from a settings key that existed before this start.
-void Player::ReadDisplaySettings() {
+void Player::ReadDisplaySettings(const settings::Loaded& stored) {
   showVolume_ = true;
   meterPeriod_ = policy_.meterPeriodDefault;
-  WCHAR keyClass[16] = {};
-  wcscpy(keyClass, settings::kKeyClass);
-  HKEY key = nullptr;
-  DWORD disposition = 0;
-  if (RegCreateKeyExW(settings::kRoot, settings::kKeyPath, 0, keyClass, 0, settings::kAccess, nullptr, &key,
-                      &disposition) != ERROR_SUCCESS) {
-    return;
-  }
-  RegCloseKey(key);
-  if (disposition != REG_OPENED_EXISTING_KEY) return;
-  SettingsKey settingsKey;
-  LONG value = 0;
-  if (settingsKey.ReadDword(settings::kShowVolume, value)) showVolume_ = value != 0;
-  if (settingsKey.ReadDword(settings::kVolumeSpeed, value)) meterPeriod_ = policy_.meterSpeedBase - value;
+  if (!stored.opened || stored.createdNow) return;
+  if (stored.record.showVolume) showVolume_ = *stored.record.showVolume != 0;
+  if (stored.record.volumeSpeed) meterPeriod_ = policy_.meterSpeedBase - *stored.record.volumeSpeed;
 }
 
 void Player::SequencerEnd() { owner_.SequencerEnding(); }

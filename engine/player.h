@@ -15,6 +15,7 @@
 #include "engine/song.h"
 #include "engine/tick_clock.h"
 #include "ports/output_port.h"
+#include "settings/settings.h"
 
 class Playlist;
 
@@ -95,7 +96,7 @@ class Player {
   // The thread-start reads and set-up, before the first step.
   void PrepareSequencer();
   void EndSequencer();
-  void ReadDisplaySettings();
+  void ReadDisplaySettings(const settings::Loaded& stored);
   void Step();
   // Steps from the last pass to the one that has something to do.
   DWORD NextDueSteps() const;

@@ -3,7 +3,7 @@
 #include <ce/commandbar.h>
 #include <ce/dialogs.h>
 #include <ce/messages.h>
-#include <ce/registry.h>
+#include <ce/power.h>
 #include <ce/resources.h>
 #include <ce/trackbar.h>
 #include <ce/windows.h>
@@ -16,7 +16,8 @@
 #include "lite/power_guard.h"
 #include "lite/player_window_input.h"
 #include "playlist/playlist.h"
-#include "settings/settings_key.h"
+#include "settings/settings.h"
+#include "window_state/window_state.h"
 
 namespace lite {
 namespace {
@@ -28,6 +29,8 @@ constexpr int kTransportBitmap = 111;
 constexpr int kTransportImages = 7;
 constexpr int kTransportTop = 84;  // client pixels
 constexpr const WCHAR* kIdleTitle = u"Melodeck v2.00β2";
+constexpr UINT_PTR kAwakeTimer = 1;
+constexpr UINT kAwakePeriod = 20'000;  // milliseconds
 
 enum class Playback { kStopped, kPlaying, kPaused };
 
@@ -46,47 +49,37 @@ struct Window {
 
   Player& engine() { return setup.player.Engine(); }
 };
-Window* window = nullptr;  // one player window per process
 
-// A value of the settings key as a number; 0 when the key or the value cannot be read.
-LONG ReadSetting(HKEY key, const WCHAR* name) {
-  DWORD type = 0, value = 0, size = sizeof value;
-  if (!key || RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
-      type != REG_DWORD || size != sizeof value)
-    return 0;
-  return static_cast<LONG>(value);
+void SetButton(Window& window, int command, bool checked, bool enabled) {
+  SendMessageW(window.transport, TB_CHECKBUTTON, command, checked);
+  SendMessageW(window.transport, TB_ENABLEBUTTON, command, enabled);
 }
 
-void SetButton(int command, bool checked, bool enabled) {
-  SendMessageW(window->transport, TB_CHECKBUTTON, command, checked);
-  SendMessageW(window->transport, TB_ENABLEBUTTON, command, enabled);
+void ShowStopped(Window& window) {
+  SetButton(window, kCmdPlay, false, true);
+  SetButton(window, kCmdPause, false, false);
+  SendMessageW(window.transport, TB_ENABLEBUTTON, kCmdStop, FALSE);
+  window.playback = Playback::kStopped;
 }
 
-void ShowStopped() {
-  SetButton(kCmdPlay, false, true);
-  SetButton(kCmdPause, false, false);
-  SendMessageW(window->transport, TB_ENABLEBUTTON, kCmdStop, FALSE);
-  window->playback = Playback::kStopped;
+void Tell(Window& window, const WCHAR* text) {
+  MessageBoxW(window.dialog, text, window.setup.commandLine.c_str(), MB_ICONEXCLAMATION);
 }
 
-void Tell(const WCHAR* text) {
-  MessageBoxW(window->dialog, text, window->setup.commandLine.c_str(), MB_ICONEXCLAMATION);
-}
-
-void MakeCommandBars(HINSTANCE instance) {
-  HWND close = CommandBar_Create(instance, window->dialog, 1);
+void MakeCommandBars(Window& window, HINSTANCE instance) {
+  HWND close = CommandBar_Create(instance, window.dialog, 1);
   CommandBar_AddBitmap(close, instance, kCloseBitmap, 1, 0, 0);
   const TBBUTTON closeButton{0, kCmdClose, TBSTATE_ENABLED, TBSTYLE_BUTTON, 0, 0};
   SendMessageW(close, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&closeButton));
   // The close bar ends where the picture begins, so the face shows whole beside it.
   RECT picture{};
-  GetWindowRect(GetDlgItem(window->dialog, kPicture), &picture);
+  GetWindowRect(GetDlgItem(window.dialog, kPicture), &picture);
   POINT corner{picture.left, picture.top};
-  ScreenToClient(window->dialog, &corner);
+  ScreenToClient(window.dialog, &corner);
   SetWindowPos(close, nullptr, 0, 0, corner.x, CommandBar_Height(close), SWP_NOMOVE | SWP_NOZORDER);
 
-  window->transport = CommandBar_Create(instance, window->dialog, kTransportBar);
-  CommandBar_AddBitmap(window->transport, instance, kTransportBitmap, kTransportImages, 0, 0);
+  window.transport = CommandBar_Create(instance, window.dialog, kTransportBar);
+  CommandBar_AddBitmap(window.transport, instance, kTransportBitmap, kTransportImages, 0, 0);
   const TBBUTTON buttons[] = {
       {0, kCmdPlay, TBSTATE_ENABLED, TBSTYLE_BUTTON, 0, 0},     {1, kCmdPause, TBSTATE_ENABLED, TBSTYLE_BUTTON, 0, 0},
       {2, kCmdStop, 0, TBSTYLE_BUTTON, 0, 0},                   {0, 0, 0, TBSTYLE_SEP, 0, 0},
@@ -94,36 +87,42 @@ void MakeCommandBars(HINSTANCE instance) {
       {0, 0, 0, TBSTYLE_SEP, 0, 0},                             {5, kCmdRepeat, TBSTATE_ENABLED, TBSTYLE_BUTTON, 0, 0},
       {6, kCmdShuffle, TBSTATE_ENABLED, TBSTYLE_BUTTON, 0, 0},
   };
-  SendMessageW(window->transport, TB_ADDBUTTONSW, std::size(buttons), reinterpret_cast<LPARAM>(buttons));
-  SetWindowPos(window->transport, HWND_TOP, 0, kTransportTop, 0, 0, SWP_NOSIZE);
+  SendMessageW(window.transport, TB_ADDBUTTONSW, std::size(buttons), reinterpret_cast<LPARAM>(buttons));
+  SetWindowPos(window.transport, HWND_TOP, 0, kTransportTop, 0, 0, SWP_NOSIZE);
 }
 
-BOOL OnInitDialog(HWND dialog) {
-  window->dialog = dialog;
-  const HINSTANCE instance = window->setup.instance;
-  window->icon = reinterpret_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kSmallIcon), IMAGE_ICON, 16, 16, 0));
-  SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window->icon));
+BOOL OnInitDialog(Window& window, HWND dialog) {
+  window.dialog = dialog;
+  const HINSTANCE instance = window.setup.instance;
+  window.icon = reinterpret_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kSmallIcon), IMAGE_ICON, 16, 16, 0));
+  SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window.icon));
 
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(settings::kRoot, settings::kKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) key = nullptr;
-  const bool topMost = ReadSetting(key, settings::kTopMost) != 0;
-  window->placement = {ReadSetting(key, settings::kLeft), ReadSetting(key, settings::kTop)};
-  window->suspend = ReadSetting(key, settings::kSuspend) != 0;
-  if (key) RegCloseKey(key);
+  // Read without creating the settings key; what is missing counts as 0.
+  const settings::Record stored = settings::Load(settings::Access::kExisting).record;
+  const bool topMost = stored.topMost.value_or(0) != 0;
+  window.suspend = stored.suspend.value_or(0) != 0;
+  // A stored place off the screen is pulled in, so the whole window shows.
+  window.placement = OnScreen(dialog, {stored.left.value_or(0), stored.top.value_or(0)});
 
-  const Placement& at = window->placement;
+  const Placement& at = window.placement;
   if (topMost) SetWindowPos(dialog, HWND_TOPMOST, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
   SetWindowPos(dialog, HWND_TOP, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
   SetWindowTextW(dialog, kIdleTitle);
   // A guard that an earlier run left set (it ended without closing) is undone first.
   RestoreAutoSuspend(dialog);
-  if (window->suspend) DisableAutoSuspend(dialog);
+  if (window.suspend) {
+    DisableAutoSuspend(dialog);
+    // The host's idle and sleep lock holds while the window is open: the idle timer is reset
+    // well within the minute after which the lock would lapse.
+    SystemIdleTimerReset();
+    SetTimer(dialog, kAwakeTimer, kAwakePeriod, nullptr);
+  }
 
-  window->setup.player.Attach(dialog, GetDlgItem(dialog, kPicture), instance);
-  MakeCommandBars(instance);
-  InstallVolumeHook(GetDlgItem(dialog, kVolumeTrackbar), window->placement);
+  window.setup.player.Attach(dialog, GetDlgItem(dialog, kPicture), instance);
+  MakeCommandBars(window, instance);
+  InstallVolumeHook(GetDlgItem(dialog, kVolumeTrackbar), window.placement);
 
-  const std::u16string& path = window->setup.commandLine;
+  const std::u16string& path = window.setup.commandLine;
   if (!path.empty()) {
     if (IsSongFile(path.c_str()))
       PostMessageW(dialog, WM_COMMAND, kCmdPlay, 0);
@@ -133,139 +132,135 @@ BOOL OnInitDialog(HWND dialog) {
   return FALSE;  // the trackbar has the focus
 }
 
-void OnPlay() {
+void OnPlay(Window& window) {
   // A song that plays or is paused goes on as it is.
-  if (window->playback != Playback::kStopped) return;
-  Playlist& list = window->setup.playlist;
-  Player& engine = window->engine();
+  if (window.playback != Playback::kStopped) return;
+  Playlist& list = window.setup.playlist;
+  Player& engine = window.engine();
   if (list.IsActive()) {
     if (LPCWSTR entry = list.Entry(list.CurrentPosition())) engine.SetCurrentPath(entry);
   } else {
-    engine.SetCurrentPath(window->setup.commandLine.c_str());
+    engine.SetCurrentPath(window.setup.commandLine.c_str());
   }
   // Every play sends the sixteen channel volumes under the trackbar's volume, before the
   // song's first event.
-  engine.SetMasterVolume(static_cast<BYTE>(VolumeOf(GetDlgItem(window->dialog, kVolumeTrackbar))));
+  engine.SetMasterVolume(static_cast<BYTE>(VolumeOf(GetDlgItem(window.dialog, kVolumeTrackbar))));
   const StartResult started = engine.StartPlayback();
   if (!started) {
-    if (started.failure == StartFailure::kSongNotLoaded) Tell(u"MIDIファイルが開けません");
+    if (started.failure == StartFailure::kSongNotLoaded) Tell(window, u"MIDIファイルが開けません");
     return;
   }
-  window->playback = Playback::kPlaying;
+  window.playback = Playback::kPlaying;
   // The song plays on, heard by nobody, while the user reads this.
-  if (!started.portOpen) MessageBoxW(window->dialog, u"デバイスをオープンできません", u"エラー", MB_ICONHAND);
-  SetButton(kCmdPlay, true, false);
-  SetButton(kCmdPause, false, true);
-  SendMessageW(window->transport, TB_ENABLEBUTTON, kCmdStop, TRUE);
+  if (!started.portOpen) MessageBoxW(window.dialog, u"デバイスをオープンできません", u"エラー", MB_ICONHAND);
+  SetButton(window, kCmdPlay, true, false);
+  SetButton(window, kCmdPause, false, true);
+  SendMessageW(window.transport, TB_ENABLEBUTTON, kCmdStop, TRUE);
 }
 
-void OnStop() {
-  if (window->playback == Playback::kStopped) return;
-  window->engine().StopPlayback();
-  ShowStopped();
-  Playlist& list = window->setup.playlist;
-  if (window->shuffle && list.IsActive()) list.PlayOrder(Playlist::Order::Random);
-  SetWindowTextW(window->dialog, kIdleTitle);
+void OnStop(Window& window) {
+  if (window.playback == Playback::kStopped) return;
+  window.engine().StopPlayback();
+  ShowStopped(window);
+  Playlist& list = window.setup.playlist;
+  if (window.shuffle && list.IsActive()) list.PlayOrder(Playlist::Order::Random);
+  SetWindowTextW(window.dialog, kIdleTitle);
 }
 
-void OnSongEnd() {
-  if (!window->engine().TakeSongEnd()) return;
-  window->engine().StopPlayback();
-  ShowStopped();  // the title stays, and nothing else starts
+void OnSongEnd(Window& window) {
+  if (!window.engine().TakeSongEnd()) return;
+  window.engine().StopPlayback();
+  ShowStopped(window);  // the title stays, and nothing else starts
 }
 
-void OnPause() {
-  Player& engine = window->engine();
-  if (window->playback == Playback::kPaused) {
-    SetButton(kCmdPause, false, true);
-    if (engine.ResumePlayback()) window->playback = Playback::kPlaying;
-  } else if (window->playback == Playback::kPlaying) {
+void OnPause(Window& window) {
+  Player& engine = window.engine();
+  if (window.playback == Playback::kPaused) {
+    SetButton(window, kCmdPause, false, true);
+    if (engine.ResumePlayback()) window.playback = Playback::kPlaying;
+  } else if (window.playback == Playback::kPlaying) {
     engine.PausePlayback();
-    SetButton(kCmdPause, true, true);
-    window->playback = Playback::kPaused;
+    SetButton(window, kCmdPause, true, true);
+    window.playback = Playback::kPaused;
   }
 }
 
-void OnStep(bool next) {
-  Playlist& list = window->setup.playlist;
+void OnStep(Window& window, bool next) {
+  Playlist& list = window.setup.playlist;
   if (!list.IsActive()) return;
-  window->engine().StopPlayback();
-  ShowStopped();
-  list.PlayOrder(window->shuffle ? Playlist::Order::Random : next ? Playlist::Order::Next : Playlist::Order::Previous);
-  PostMessageW(window->dialog, WM_COMMAND, kCmdPlay, 0);
+  window.engine().StopPlayback();
+  ShowStopped(window);
+  list.PlayOrder(window.shuffle ? Playlist::Order::Random : next ? Playlist::Order::Next : Playlist::Order::Previous);
+  PostMessageW(window.dialog, WM_COMMAND, kCmdPlay, 0);
 }
 
-void ToggleLook(bool& flag, int command) {
+void ToggleLook(Window& window, bool& flag, int command) {
   flag = !flag;
-  SetButton(command, flag, true);
+  SetButton(window, command, flag, true);
 }
 
-void OnLoadList() {
-  Playlist& list = window->setup.playlist;
-  switch (list.ReadPlaylist(window->setup.commandLine.c_str())) {
+void OnLoadList(Window& window) {
+  Playlist& list = window.setup.playlist;
+  switch (list.ReadPlaylist(window.setup.commandLine.c_str())) {
     case playlist_answer::kRead:
       list.PlayOrder(Playlist::Order::First);
-      SendMessageW(window->transport, TB_ENABLEBUTTON, kCmdPrevious, TRUE);
-      SendMessageW(window->transport, TB_ENABLEBUTTON, kCmdNext, TRUE);
-      PostMessageW(window->dialog, WM_COMMAND, kCmdPlay, 0);
+      SendMessageW(window.transport, TB_ENABLEBUTTON, kCmdPrevious, TRUE);
+      SendMessageW(window.transport, TB_ENABLEBUTTON, kCmdNext, TRUE);
+      PostMessageW(window.dialog, WM_COMMAND, kCmdPlay, 0);
       return;
     case playlist_answer::kTooManyEntries:
-      return Tell(u"301個以上のファイルはロードできません");
+      return Tell(window, u"301個以上のファイルはロードできません");
     case playlist_answer::kNotUnicode:
-      return Tell(u"UNICODEテキスト以外の形式のファイルは開けません");
+      return Tell(window, u"UNICODEテキスト以外の形式のファイルは開けません");
     case playlist_answer::kCannotOpen:
-      return Tell(u"ファイルを開くことが出来ません");
+      return Tell(window, u"ファイルを開くことが出来ません");
     case playlist_answer::kBadSize:
-      return Tell(u"4バイト未満または1MB以上のファイルが開かれようとしました");
+      return Tell(window, u"4バイト未満または1MB以上のファイルが開かれようとしました");
     default:
       return;  // no entries: nothing to say
   }
 }
 
-void OnClose() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(settings::kRoot, settings::kKeyPath, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
-    for (const auto& [name, value] : {std::pair{settings::kLeft, window->placement.x}, {settings::kTop, window->placement.y}}) {
-      const DWORD number = static_cast<DWORD>(value);
-      RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
-    }
-    RegCloseKey(key);
-  }
-  if (window->suspend) RestoreAutoSuspend(window->dialog);
-  window->engine().Close();
-  DestroyIcon(window->icon);
-  EndDialog(window->dialog, 1);
+void OnClose(Window& window) {
+  settings::Record place;
+  place.left = window.placement.x;
+  place.top = window.placement.y;
+  settings::Save(place, settings::Access::kExisting);
+  if (window.suspend) RestoreAutoSuspend(window.dialog);
+  window.engine().Close();
+  DestroyIcon(window.icon);
+  EndDialog(window.dialog, 1);
 }
 
-INT_PTR OnCommand(int command, LPARAM lParam) {
+INT_PTR OnCommand(Window& window, int command, LPARAM lParam) {
   switch (command) {
     case kCmdClose:
-      OnClose();
+      OnClose(window);
       return 1;
     case kCmdPlay:
-      OnPlay();
+      OnPlay(window);
       return 0;
     case kCmdStop:
-      OnStop();
+      OnStop(window);
       return 0;
     case kCmdPause:
-      OnPause();
+      OnPause(window);
       return 0;
     case kCmdRepeat:
-      ToggleLook(window->repeat, kCmdRepeat);
+      ToggleLook(window, window.repeat, kCmdRepeat);
       return 0;
     case kCmdShuffle:
-      ToggleLook(window->shuffle, kCmdShuffle);
+      ToggleLook(window, window.shuffle, kCmdShuffle);
       return 0;
     case kCmdSongEnd:
-      OnSongEnd();
+      OnSongEnd(window);
       return 0;
     case kCmdNext:
     case kCmdPrevious:
-      OnStep(command == kCmdNext);
+      OnStep(window, command == kCmdNext);
       return 1;
     case kCmdVolume:
-      window->engine().SetMasterVolume(static_cast<BYTE>(std::clamp<LPARAM>(lParam, 0, 127)));
+      window.engine().SetMasterVolume(static_cast<BYTE>(std::clamp<LPARAM>(lParam, 0, 127)));
       return 0;
     default:
       return 0;
@@ -273,13 +268,17 @@ INT_PTR OnCommand(int command, LPARAM lParam) {
 }
 
 INT_PTR PlayerDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) return OnInitDialog(*window_state::KeepDialogState<Window>(dialog, lParam), dialog);
+  Window* window = window_state::DialogState<Window>(dialog);
+  if (window == nullptr) return 0;
   switch (message) {
-    case WM_INITDIALOG:
-      return OnInitDialog(dialog);
     case WM_COMMAND:
-      return OnCommand(LOWORD(wParam), lParam);
+      return OnCommand(*window, LOWORD(wParam), lParam);
+    case WM_TIMER:
+      if (wParam == kAwakeTimer) SystemIdleTimerReset();
+      return 0;
     case kMsgLoadList:
-      OnLoadList();
+      OnLoadList(*window);
       return 0;
     case WM_LBUTTONDOWN:
       StepChannelAt(window->setup.player.Display(), lParam);
@@ -296,9 +295,7 @@ INT_PTR PlayerDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void RunPlayerWindow(const PlayerWindowSetup& setup) {
   Window state(setup);
-  window = &state;
-  RunModalDialog(setup.instance, kTemplate, PlayerDialog, 0);
-  window = nullptr;
+  RunModalDialog(setup.instance, kTemplate, PlayerDialog, reinterpret_cast<LPARAM>(&state));
 }
 
 }  // namespace lite

@@ -1,53 +1,46 @@
 #include "ports/output_port.h"
 
 #include <ce/files.h>
-#include <ce/registry.h>
 #include <ce/serial.h>
 #include <ce/text.h>
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include "ports/midi.h"
-#include "settings/settings_key.h"
+#include "settings/devices.h"
+#include "settings/settings.h"
 
 namespace {
 
 constexpr DWORD kQueueBytes = 3000;
 constexpr DWORD kBaudRate = 38400;
 
-// Reads "DeviceName" without creating the settings key; a missing key or value, or one
-// longer than five characters, leaves the name empty.
-void ReadDeviceName(WCHAR (&name)[OutputPort::kNameChars]) {
-  std::fill(std::begin(name), std::end(name), u'\0');
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(settings::kRoot, settings::kKeyPath, 0, settings::kAccess, &key) != ERROR_SUCCESS) return;
-  WCHAR read[settings::kStringChars] = {};
-  DWORD type = REG_NONE;
-  DWORD size = sizeof read;
-  const bool ok = RegQueryValueExW(key, settings::kDeviceName, nullptr, &type, reinterpret_cast<LPBYTE>(read),
-                                   &size) == ERROR_SUCCESS &&
-                  type == REG_SZ;
-  RegCloseKey(key);
-  // A text stored without its terminator must still end inside the buffer.
-  if (!ok || std::find(std::begin(read), std::end(read), u'\0') == std::end(read)) return;
-  wcscpy(name, read);
-}
-
 }  // namespace
 
 bool OutputPort::OpenPort(const PortNoticeHandler& tell, Fallback fallback) {
   ClosePort();
-  ReadDeviceName(deviceName_);
-  if (wcsstr(deviceName_, u"COM") != nullptr) return OpenSerialPort();
-  if (wcsstr(deviceName_, u"TGX") != nullptr) return OpenStreamDevice();
-  if (wcsstr(deviceName_, u"SSS") != nullptr) {
+  // "DeviceName" is read without creating the settings key; a name longer than five
+  // characters reads as none.
+  const settings::Record stored = settings::Load(settings::Access::kExisting).record;
+  std::fill(std::begin(deviceName_), std::end(deviceName_), u'\0');
+  if (stored.deviceName) std::copy(stored.deviceName->begin(), stored.deviceName->end(), deviceName_);
+  using settings::DeviceKind;
+  const std::optional<DeviceKind> kind = settings::KindOf(deviceName_);
+  if (kind == DeviceKind::kSerial) return OpenSerialPort();
+  if (kind == DeviceKind::kCard) return OpenStreamDevice();
+  if (kind == DeviceKind::kSoftwareSynthesizer) {
     if (tell) tell(PortNotice::kSoftwareSynthesizer);
     return false;
   }
-  if (fallback == Fallback::Fail) return false;
-  if (tell) tell(PortNotice::kFallbackToCom1);
-  wcscpy(deviceName_, u"COM1:");
+  if (fallback == Fallback::UnsetIsCom1) {
+    // Nothing stored is the first start's "COM1:"; a name of no known kind fails.
+    if (stored.deviceNameStored) return false;
+  } else {
+    if (tell) tell(PortNotice::kFallbackToCom1);
+  }
+  wcscpy(deviceName_, settings::kFirstDevice);
   return OpenSerialPort();
 }
 

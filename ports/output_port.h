@@ -19,8 +19,9 @@ using PortNoticeHandler = std::function<void(PortNotice)>;
 
 class OutputPort {
  public:
-  // What OpenPort does with a name of no known kind: tell and use "COM1:", or fail.
-  enum class Fallback { WarnAndUseCom1, Fail };
+  // What OpenPort does with a name of no known kind: tell and use "COM1:"; or use "COM1:"
+  // quietly when no name is stored at all and fail for any other.
+  enum class Fallback { WarnAndUseCom1, UnsetIsCom1 };
   static constexpr int kNameChars = 10;
 
   OutputPort() = default;
@@ -28,8 +29,8 @@ class OutputPort {
   OutputPort(const OutputPort&) = delete;
   OutputPort& operator=(const OutputPort&) = delete;
 
-  // Reads "DeviceName" and opens the device it names: a serial port for names holding
-  // "COM", the card's stream device for "TGX"; "SSS" tells its notice and fails.
+  // Reads "DeviceName" and opens the device it names (settings/devices.h): a serial port,
+  // the card's stream device; the software synthesizer tells its notice and fails.
   bool OpenPort(const PortNoticeHandler& tell, Fallback fallback = Fallback::WarnAndUseCom1);
   // After it sends are dropped; a second close does nothing.
   void ClosePort();

@@ -7,8 +7,7 @@
 
 #include <algorithm>
 
-#include "shell/application.h"
-#include "shell/dialog_table.h"
+#include "window_state/window_state.h"
 #include "shell/file_browser_folder.h"
 
 namespace {
@@ -19,30 +18,16 @@ using file_browser::kPathChars;
 // Item texts are read with room for 255 characters.
 constexpr int kNameChars = 256;
 
-DialogTable& FileBrowserTable() {
-  static DialogTable table;
-  return table;
-}
-
-FileBrowserDialog* BrowserOf(HWND dialog) { return static_cast<FileBrowserDialog*>(FileBrowserTable().Find(dialog)); }
-
-// The file browser's own dialog procedure: the shared routing on its own table, plus the
-// list's notifications and the instance query.
+// The file browser's own dialog procedure: the shared routing, plus the list's
+// notifications and the end of the dialog.
 INT_PTR FileBrowserProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_NOTIFY:
-      if (FileBrowserDialog* browser = BrowserOf(dialog); browser != nullptr && lParam != 0)
-        browser->OnNotify(static_cast<int>(wParam), *reinterpret_cast<const NMHDR*>(lParam));
-      return 0;
-    case kInstanceQuery: {
-      FileBrowserDialog* browser = BrowserOf(dialog);
-      return browser != nullptr ? reinterpret_cast<INT_PTR>(browser->instance) : 0;
-    }
-    case WM_DESTROY:
-      if (FileBrowserDialog* browser = BrowserOf(dialog)) browser->OnDestroy();
-      break;
+  auto* browser = static_cast<FileBrowserDialog*>(window_state::DialogState<Dialog>(dialog));
+  if (browser != nullptr && message == WM_NOTIFY && lParam != 0) {
+    browser->OnNotify(static_cast<int>(wParam), *reinterpret_cast<const NMHDR*>(lParam));
+    return 0;
   }
-  return FileBrowserTable().Route(dialog, message, wParam, lParam).value_or(0);
+  if (browser != nullptr && message == WM_DESTROY) browser->OnDestroy();
+  return SharedDialogProcedure(dialog, message, wParam, lParam);
 }
 
 std::u16string Utf16Decimal(uint64_t value) {
@@ -77,7 +62,7 @@ int FileBrowserDialog::RunFileBrowser() {
 INT_PTR FileBrowserDialog::OnInitDialog() {
   static constexpr WORD kIcons[] = {139, 131, 137, 138};  // image index = kind
   list_.window = GetDlgItem(window, kList);
-  list_.SetImageList(kIcons, 4, true);
+  list_.SetImageList(instance, kIcons, 4, true);
   list_.InsertColumn(u"名前", 150, 0);
   list_.InsertColumn(u"ｻｲｽﾞ", 50, 1);
   SetDlgItemTextW(window, kFolderBox, folder_.c_str());

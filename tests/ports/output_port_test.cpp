@@ -47,7 +47,12 @@ TEST_F(OutputPortTest, DeviceIsChosenByTheSetting) {
       {u"COM2:x", OutputPort::Fallback::WarnAndUseCom1, true, u"COM1:", {kWarning}},  // too long to read
       {u"SSS1:", OutputPort::Fallback::WarnAndUseCom1, false, u"SSS1:", {kSynthNote}},
       {u"TGX1:", OutputPort::Fallback::WarnAndUseCom1, false, u"TGX1:", {}},  // no tonecard.so beside the test
-      {u"WMM1:", OutputPort::Fallback::Fail, false, u"WMM1:", {}},
+      // The compact player: nothing stored plays through COM1: quietly; a stored name of no
+      // known kind fails.
+      {u"WMM1:", OutputPort::Fallback::UnsetIsCom1, false, u"WMM1:", {}},
+      {std::nullopt, OutputPort::Fallback::UnsetIsCom1, true, u"COM1:", {}},
+      {u"", OutputPort::Fallback::UnsetIsCom1, false, u"", {}},
+      {u"COM2:x", OutputPort::Fallback::UnsetIsCom1, false, u"", {}},
   };
   for (const auto& c : cases) {
     SetUp();

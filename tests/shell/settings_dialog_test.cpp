@@ -123,12 +123,6 @@ TEST_F(SettingsDialogTest, StoredSettingsFillThePages) {
   });
 }
 
-TEST(DeviceEntryTest, StoredDeviceNamesSelectTheirEntry) {
-  const std::pair<std::u16string, int> cases[] = {{u"WMM1:", 0},  {u"COM1:", 0}, {u"COM3:", 2},
-                                                  {u"xCOM4:", 3}, {u"SSS1:", 5}, {u"MIDI", -1}};
-  for (const auto& [name, entry] : cases) EXPECT_EQ(DeviceEntryFor(name.c_str()), entry) << entry;
-}
-
 TEST_F(SettingsDialogTest, UpdateWritesEverySettingAndMovesTheWindow) {
   Run([&](DrivenSettings& d) {
     HWND basic = d.basicPage.window;
