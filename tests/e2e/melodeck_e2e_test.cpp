@@ -34,8 +34,8 @@ TEST(MelodeckE2e, StartsWithASongAndPlaysItOnTime) {
 // A first start (installed, nothing stored) stores "COM1:" once and plays through it
 // without a word.
 TEST(MelodeckE2e, FirstStartStoresCom1AndPlaysWithoutAWarning) {
-  player_run::ClearRegistry();
   const std::string song = Song("first.mid", 61, 4, 240, 120);
+  player_run::ClearRegistry();
   player_run::Options options{{song}, "1500 close\n"};
   options.deviceName.clear();
   const auto result = player_run::Run(options);
@@ -46,14 +46,16 @@ TEST(MelodeckE2e, FirstStartStoresCom1AndPlaysWithoutAWarning) {
 }
 
 TEST(MelodeckE2e, MissingDeviceNameWarnsAndPlaysThroughCom1AfterOk) {
-  // The player has run before, and "DeviceName" has since been removed.
+  const std::string song = Song("warned.mid", 62, 4, 240, 120);
   player_run::ClearRegistry();
+  // The player has run before (its place is stored), and "DeviceName" has since been removed.
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\VivavarUV Uzazuzaze\\Melodeck", 0, nullptr, 0,
                             KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
+  const DWORD left = 0;
+  RegSetValueExW(key, u"Left", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&left), sizeof left);
   RegCloseKey(key);
-  const std::string song = Song("warned.mid", 62, 4, 240, 120);
   player_run::Options options{{song}, "700 press OK\n1800 quit\n"};
   options.deviceName.clear();
   const auto result = player_run::Run(options);

@@ -14,6 +14,7 @@
 
 #include "driven_dialog.h"
 #include "sandbox.h"
+#include "settings/settings_key.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
 
