@@ -12,7 +12,7 @@
 #include <ce/windows.h>
 
 #include "editor/modal_dialog.h"
-#include "modal/modal_dialog.h"
+#include "window_state/window_state.h"
 
 namespace editor {
 namespace {
@@ -159,7 +159,7 @@ int RunFolderPicker(HINSTANCE instance, WCHAR* result) {
   Picker picker;
   picker.instance = instance;
   picker.result = result;
-  const INT_PTR answer = modal::RunModalDialog(instance, kPickerDialog, nullptr, PickerProcedure, &picker);
+  const INT_PTR answer = window_state::RunModalDialog(instance, kPickerDialog, nullptr, PickerProcedure, &picker);
   // The icons and the image list outlive the tree view, which draws with them to the end.
   if (picker.closedIcon) DestroyIcon(picker.closedIcon);
   if (picker.openIcon) DestroyIcon(picker.openIcon);

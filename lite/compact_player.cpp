@@ -16,7 +16,7 @@ PlayerPolicy CompactPlayer::Policy() {
   policy.unsetVolumeRaisesLevel = true;
   policy.levelLaw = PlayerPolicy::LevelLaw::kStepwise;
   policy.expressionReadout = false;
-  policy.portFallback = OutputPort::Fallback::Fail;
+  policy.portFallback = OutputPort::Fallback::UnsetIsCom1;
   policy.failedPortStopsStart = false;
   policy.suspendGuard = false;  // the window's power guard keeps the device awake instead
   policy.titleStepPeriod = 100;

@@ -8,6 +8,7 @@
 
 #include "lite/player_window.h"
 #include "lite/status_display.h"
+#include "window_state/window_state.h"
 
 namespace lite {
 namespace {
@@ -22,14 +23,11 @@ constexpr int kArrowLeft = 208, kArrowRight = 218;
 constexpr int kUpTop = 68, kUpBottom = 72;
 constexpr int kDownTop = 73, kDownBottom = 78;
 
-WNDPROC trackbarProcedure = nullptr;
-Placement* placement = nullptr;
-
 void PostVolume(HWND trackbar) {
   PostMessageW(GetParent(trackbar), WM_COMMAND, kCmdVolume, VolumeOf(trackbar));
 }
 
-void OnKey(HWND trackbar, WPARAM key) {
+void OnKey(HWND trackbar, WPARAM key, Placement& placement) {
   const auto position = static_cast<int>(SendMessageW(trackbar, TBM_GETPOS, 0, 0));
   if (key == VK_PRIOR || key == VK_NEXT) {
     const int moved = key == VK_PRIOR ? std::max(0, position - kPageStep) : std::min(kMaxVolume, position + kPageStep);
@@ -39,18 +37,23 @@ void OnKey(HWND trackbar, WPARAM key) {
   }
   if (key < VK_LEFT || key > VK_DOWN) return;
   const int step = (GetKeyState(VK_SHIFT) & 0x8000) ? kFineMoveStep : kMoveStep;
-  if (key == VK_LEFT) placement->x -= step;
-  if (key == VK_UP) placement->y -= step;
-  if (key == VK_RIGHT) placement->x += step;
-  if (key == VK_DOWN) placement->y += step;
+  Placement moved = placement;
+  if (key == VK_LEFT) moved.x -= step;
+  if (key == VK_UP) moved.y -= step;
+  if (key == VK_RIGHT) moved.x += step;
+  if (key == VK_DOWN) moved.y += step;
+  // The window stops at the screen's edges.
+  HWND window = GetParent(trackbar);
+  placement = OnScreen(window, moved);
   // Moving by key keeps the window on top whatever "TopMost" says.
-  SetWindowPos(GetParent(trackbar), HWND_TOPMOST, placement->x, placement->y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  SetWindowPos(window, HWND_TOPMOST, placement.x, placement.y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 
-LRESULT VolumeHook(HWND trackbar, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT VolumeHook(Placement& placement, const window_state::Subclass& self, HWND trackbar, UINT message,
+                   WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_KEYDOWN:
-      OnKey(trackbar, wParam);
+      OnKey(trackbar, wParam, placement);
       return 1;
     case WM_KEYUP:
       return 0;
@@ -63,18 +66,28 @@ LRESULT VolumeHook(HWND trackbar, UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  return CallWindowProcW(trackbarProcedure, trackbar, message, wParam, lParam);
+  return self.PassOn(trackbar, message, wParam, lParam);
 }
 
 }  // namespace
 
-void InstallVolumeHook(HWND trackbar, Placement& windowPlacement) {
-  placement = &windowPlacement;
+void InstallVolumeHook(HWND trackbar, Placement& placement) {
   SendMessageW(trackbar, TBM_SETRANGE, FALSE, MAKELONG(0, kMaxVolume));
   SendMessageW(trackbar, TBM_SETPOS, TRUE, 0);
   SetFocus(trackbar);
-  trackbarProcedure = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(trackbar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&VolumeHook)));
+  window_state::Subclass::Install(trackbar, [&placement](const window_state::Subclass& self, HWND control,
+                                                         UINT message, WPARAM wParam, LPARAM lParam) {
+    return VolumeHook(placement, self, control, message, wParam, lParam);
+  });
+}
+
+Placement OnScreen(HWND window, Placement wanted) {
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  const LONG width = frame.right - frame.left, height = frame.bottom - frame.top;
+  const LONG right = std::max<LONG>(0, GetSystemMetrics(SM_CXSCREEN) - width);
+  const LONG bottom = std::max<LONG>(0, GetSystemMetrics(SM_CYSCREEN) - height);
+  return {std::clamp<LONG>(wanted.x, 0, right), std::clamp<LONG>(wanted.y, 0, bottom)};
 }
 
 LPARAM VolumeOf(HWND trackbar) { return kMaxVolume - SendMessageW(trackbar, TBM_GETPOS, 0, 0); }

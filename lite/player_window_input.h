@@ -16,8 +16,11 @@ struct Placement {
 // Subclasses the volume trackbar: range 0-127 from the top, position 0 (volume 127), the
 // keyboard focus. Page Up and Page Down move it by 4, the pen drags it, and each move posts
 // the window's volume command. The arrow keys move the window (and `placement`) by 10
-// pixels, by 1 with Shift, and keep it on top; the trackbar sees no key.
+// pixels, by 1 with Shift, up to the screen's edges, and keep it on top; the trackbar sees
+// no key. `placement` must outlive the trackbar.
 void InstallVolumeHook(HWND trackbar, Placement& placement);
+// The place nearest to `wanted` at which the whole of `window` is on the screen.
+Placement OnScreen(HWND window, Placement wanted);
 // The volume that the trackbar's position stands for.
 LPARAM VolumeOf(HWND trackbar);
 

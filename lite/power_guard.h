@@ -13,8 +13,9 @@
 
 namespace lite {
 
-// Sets both time-outs to 0, first noting what they were. Tells the user, owned by `owner`,
-// when the power key cannot be opened.
+// Sets both time-outs to 0, first noting what they were. A power key that does not exist yet
+// is made with the platform's default time-outs first. Tells the user, owned by `owner`,
+// when the power key can be neither opened nor made.
 void DisableAutoSuspend(HWND owner);
 
 // Puts back every time-out that a guard changed and noted, asking the user first about one

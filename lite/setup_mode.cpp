@@ -5,6 +5,7 @@
 
 #include <ce/controls.h>
 #include <ce/dialogs.h>
+#include <ce/gdi.h>
 #include <ce/messages.h>
 #include <ce/process.h>
 #include <ce/resources.h>
@@ -13,13 +14,16 @@
 #include <ce/trackbar.h>
 #include <ce/windows.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
 #include "lite/associations.h"
 #include "lite/launcher.h"
 #include "lite/setup_settings.h"
-#include "modal/modal_dialog.h"
+#include "settings/devices.h"
+#include "settings/settings.h"
+#include "window_state/window_state.h"
 
 namespace lite {
 namespace {
@@ -47,11 +51,6 @@ enum : int {
 constexpr LONG kSlowest = -20, kFastest = 20;
 
 constexpr const WCHAR* kPageNames[] = {u"基本1", u"基本2", u"ﾃﾞﾊﾞｲｽ", u"ｼｽﾃﾑ"};
-constexpr const WCHAR* kDeviceEntries[] = {u"COM1:シリアルポート1",  u"COM2:シリアルポート2",
-                                           u"COM3:シリアルポート3",  u"COM4:シリアルポート4",
-                                           u"TGX1:ノルダビアTGX-30", u"SSS1:ソフトウェアシンセサイザ"};
-static_assert(std::size(kDeviceEntries) == std::size(kDeviceNames));
-
 // The controls of a page: ids first to last (none when last < first).
 struct PageControls {
   int first, last;
@@ -59,16 +58,12 @@ struct PageControls {
 constexpr PageControls kPages[] = {{2000, 2013}, {0, -1}, {kDevice, kDevice}, {kSuspend, kSuspend}};
 constexpr int kPageCount = static_cast<int>(std::size(kPages));
 
-// The one setup dialog of the process, while it runs.
+// The setup dialog's state while it runs, kept in the dialog's own slot.
 struct Setup {
-  HWND dialog = nullptr;
   HICON icon = nullptr;
   int pageShown = 0;
   SetupSettings settings;
-  WNDPROC previousTabs = nullptr, previousSpeed = nullptr;
-  WNDPROC previousRadio[3] = {};  // "速い", "標準", "遅い"
 };
-Setup setup;
 
 void ShowPage(HWND dialog, int page) {
   for (int id = kPages[page].first; id <= kPages[page].last; ++id)
@@ -83,40 +78,41 @@ bool SwitchPage(HWND dialog, int selected, int shown) {
   return true;
 }
 
+using window_state::Subclass;
+
 // The tab control's own repaint shows the page of its selection.
-LRESULT TabsHook(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TabsHook(Setup& setup, const Subclass& self, HWND tabs, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PAINT) {
     const auto selected = static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
-    if (SwitchPage(setup.dialog, selected, setup.pageShown)) setup.pageShown = selected;
+    if (SwitchPage(GetParent(tabs), selected, setup.pageShown)) setup.pageShown = selected;
   }
-  return CallWindowProcW(setup.previousTabs, tabs, message, wParam, lParam);
+  return self.PassOn(tabs, message, wParam, lParam);
+}
+
+void PostSpeed(HWND speed) {
+  PostMessageW(GetParent(speed), WM_COMMAND, kSpeedChanged, SendMessageW(speed, TBM_GETPOS, 0, 0));
 }
 
 // Arrow keys and pen moves on the speed trackbar tell the dialog where the thumb stands, so
-// the zone's radio button follows. The position is the one before the trackbar acts.
-LRESULT SpeedHook(HWND speed, UINT message, WPARAM wParam, LPARAM lParam) {
-  const bool arrow = message == WM_KEYDOWN && wParam >= VK_LEFT && wParam <= VK_DOWN;
-  if (arrow || (message == WM_MOUSEMOVE && wParam == MK_LBUTTON) || message == WM_LBUTTONUP)
-    PostMessageW(GetParent(speed), WM_COMMAND, kSpeedChanged, SendMessageW(speed, TBM_GETPOS, 0, 0));
-  return CallWindowProcW(setup.previousSpeed, speed, message, wParam, lParam);
+// the zone's radio button follows: after a key has moved it, and as the pen drags it.
+LRESULT SpeedHook(const Subclass& self, HWND speed, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN && wParam >= VK_LEFT && wParam <= VK_DOWN) {
+    const LRESULT result = self.PassOn(speed, message, wParam, lParam);
+    PostSpeed(speed);
+    return result;
+  }
+  if ((message == WM_MOUSEMOVE && wParam == MK_LBUTTON) || message == WM_LBUTTONUP) PostSpeed(speed);
+  return self.PassOn(speed, message, wParam, lParam);
 }
 
 // A radio button checked by the user (it has the focus) moves the trackbar to its preset; one
 // checked by the trackbar's zone does not.
-LRESULT RadioHook(HWND radio, UINT message, WPARAM wParam, LPARAM lParam) {
-  const int id = GetDlgCtrlID(radio);
+LRESULT RadioHook(const Subclass& self, HWND radio, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == BM_SETCHECK && wParam != 0 && GetFocus() == radio) {
     static constexpr LONG kPresets[] = {kFastest, 0, kSlowest};
-    SendDlgItemMessageW(GetParent(radio), kSpeed, TBM_SETPOS, TRUE, kPresets[id - kFast]);
+    SendDlgItemMessageW(GetParent(radio), kSpeed, TBM_SETPOS, TRUE, kPresets[GetDlgCtrlID(radio) - kFast]);
   }
-  return CallWindowProcW(setup.previousRadio[id - kFast], radio, message, wParam, lParam);
-}
-
-WNDPROC Hook(HWND dialog, int id, WNDPROC hook) {
-  HWND control = GetDlgItem(dialog, id);
-  auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_WNDPROC));
-  if (previous) SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hook));
-  return previous;
+  return self.PassOn(radio, message, wParam, lParam);
 }
 
 void CheckZone(HWND dialog, LPARAM position) {
@@ -129,16 +125,46 @@ void SetCheck(HWND dialog, int id, LONG on) {
 }
 bool IsChecked(HWND dialog, int id) { return SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-void Init(HWND dialog) {
-  setup.dialog = dialog;
+// The device box is made as wide as its longest entry (within the dialog), so the selected
+// entry shows whole. Around the text: the sunken frame, the field's inset and margin, and
+// the button.
+void FitDeviceBox(HWND dialog) {
+  constexpr LONG kAroundText = 2 + 2 + 1 + 1 + 2, kMargin = 4;
+  HWND box = GetDlgItem(dialog, kDevice);
+  HDC dc = GetDC(box);
+  const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
+  LONG widest = 0;
+  for (const settings::DeviceEntry& entry : settings::kDeviceList) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, entry.compactLabel, static_cast<int>(wcslen(entry.compactLabel)), &size);
+    widest = std::max(widest, size.cx);
+  }
+  SelectObject(dc, previous);
+  ReleaseDC(box, dc);
+  RECT place{}, client{};
+  GetWindowRect(box, &place);
+  GetClientRect(dialog, &client);
+  POINT corner{place.left, place.top};
+  ScreenToClient(dialog, &corner);
+  const LONG needed = widest + kAroundText + GetSystemMetrics(SM_CXVSCROLL);
+  if (place.right - place.left >= needed) return;
+  const LONG width = std::min(needed, client.right - 2 * kMargin);
+  const LONG left = std::clamp(client.right - kMargin - width, kMargin, corner.x);
+  SetWindowPos(box, nullptr, left, corner.y, width, place.bottom - place.top, SWP_NOZORDER);
+}
+
+void Init(HWND dialog, Setup& setup) {
   setup.pageShown = 0;
   setup.icon = reinterpret_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(102), IMAGE_ICON, 16, 16, 0));
   SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(setup.icon));
 
   SendDlgItemMessageW(dialog, kSpeed, TBM_SETRANGE, FALSE, MAKELONG(kSlowest, kFastest));
-  for (int id = kFast; id <= kSlow; ++id) setup.previousRadio[id - kFast] = Hook(dialog, id, RadioHook);
-  setup.previousSpeed = Hook(dialog, kSpeed, SpeedHook);
-  setup.previousTabs = Hook(dialog, kTabs, TabsHook);
+  for (int id = kFast; id <= kSlow; ++id) Subclass::Install(GetDlgItem(dialog, id), RadioHook);
+  Subclass::Install(GetDlgItem(dialog, kSpeed), SpeedHook);
+  Subclass::Install(GetDlgItem(dialog, kTabs), [&setup](const Subclass& self, HWND tabs, UINT message, WPARAM wParam,
+                                                        LPARAM lParam) {
+    return TabsHook(setup, self, tabs, message, wParam, lParam);
+  });
 
   for (int page = 0; page < kPageCount; ++page) {
     std::u16string text(kPageNames[page]);
@@ -147,21 +173,22 @@ void Init(HWND dialog) {
     item.pszText = text.data();
     SendDlgItemMessageW(dialog, kTabs, TCM_INSERTITEMW, page, reinterpret_cast<LPARAM>(&item));
   }
-  for (const WCHAR* entry : kDeviceEntries)
-    SendDlgItemMessageW(dialog, kDevice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+  for (const settings::DeviceEntry& entry : settings::kDeviceList)
+    SendDlgItemMessageW(dialog, kDevice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.compactLabel));
+  FitDeviceBox(dialog);
 
-  const SetupSettings& settings = setup.settings = LoadSetupSettings();
-  if (const int entry = DeviceEntryFor(settings.deviceName); entry >= 0)
+  const SetupSettings& stored = setup.settings = LoadSetupSettings();
+  if (const int entry = settings::DeviceEntryFor(stored.deviceName, settings::SystemMidiEntry::kNone); entry >= 0)
     SendDlgItemMessageW(dialog, kDevice, CB_SETCURSEL, entry, 0);
-  SetDlgItemInt(dialog, kLeftBox, static_cast<UINT>(settings.left), TRUE);
-  SetDlgItemInt(dialog, kTopBox, static_cast<UINT>(settings.top), TRUE);
-  SendDlgItemMessageW(dialog, kSpeed, TBM_SETPOS, TRUE, settings.volumeSpeed);
-  PostMessageW(dialog, WM_COMMAND, kSpeedChanged, settings.volumeSpeed);
-  SetCheck(dialog, kMidFile, settings.midFile);
-  SetCheck(dialog, kDkqFile, settings.dkqFile);
-  SetCheck(dialog, kSuspend, settings.suspend);
-  SetCheck(dialog, kTopMost, settings.topMost);
-  SetCheck(dialog, kShowVolume, settings.showVolume);
+  SetDlgItemInt(dialog, kLeftBox, static_cast<UINT>(stored.left), TRUE);
+  SetDlgItemInt(dialog, kTopBox, static_cast<UINT>(stored.top), TRUE);
+  SendDlgItemMessageW(dialog, kSpeed, TBM_SETPOS, TRUE, stored.volumeSpeed);
+  PostMessageW(dialog, WM_COMMAND, kSpeedChanged, stored.volumeSpeed);
+  SetCheck(dialog, kMidFile, stored.midFile);
+  SetCheck(dialog, kDkqFile, stored.dkqFile);
+  SetCheck(dialog, kSuspend, stored.suspend);
+  SetCheck(dialog, kTopMost, stored.topMost);
+  SetCheck(dialog, kShowVolume, stored.showVolume);
   ShowPage(dialog, 0);
   SetForegroundWindow(dialog);
 }
@@ -173,41 +200,40 @@ void ReadNumber(HWND dialog, int id, LONG& setting) {
   if (translated) setting = static_cast<LONG>(number);
 }
 
-void Save(HWND dialog) {
-  const bool keyOpens = SettingsKeyExists();
+void Save(HWND dialog, SetupSettings& chosen) {
+  const bool keyOpens = settings::KeyExists();
   if (!keyOpens) MessageBoxW(dialog, u"レジストリが開けません", u"予期しないエラー", MB_ICONEXCLAMATION);
-  SetupSettings& settings = setup.settings;
-  ReadNumber(dialog, kLeftBox, settings.left);
-  ReadNumber(dialog, kTopBox, settings.top);
-  settings.midFile = ApplyAssociation(IsChecked(dialog, kMidFile), kSongFiles);
-  settings.dkqFile = ApplyAssociation(IsChecked(dialog, kDkqFile), kListFiles);
-  settings.topMost = IsChecked(dialog, kTopMost);
-  settings.showVolume = IsChecked(dialog, kShowVolume);
-  settings.volumeSpeed = static_cast<LONG>(SendDlgItemMessageW(dialog, kSpeed, TBM_GETPOS, 0, 0));
-  settings.suspend = IsChecked(dialog, kSuspend);
+  ReadNumber(dialog, kLeftBox, chosen.left);
+  ReadNumber(dialog, kTopBox, chosen.top);
+  chosen.midFile = ApplyAssociation(IsChecked(dialog, kMidFile), kSongFiles);
+  chosen.dkqFile = ApplyAssociation(IsChecked(dialog, kDkqFile), kListFiles);
+  chosen.topMost = IsChecked(dialog, kTopMost);
+  chosen.showVolume = IsChecked(dialog, kShowVolume);
+  chosen.volumeSpeed = static_cast<LONG>(SendDlgItemMessageW(dialog, kSpeed, TBM_GETPOS, 0, 0));
+  chosen.suspend = IsChecked(dialog, kSuspend);
   const LRESULT entry = SendDlgItemMessageW(dialog, kDevice, CB_GETCURSEL, 0, 0);
-  if (entry >= 0 && entry < static_cast<LRESULT>(std::size(kDeviceNames)))
-    wcscpy(settings.deviceName, kDeviceNames[entry]);
-  if (keyOpens) SaveSetupSettings(settings);
+  if (entry >= 0 && entry < settings::kDeviceCount) wcscpy(chosen.deviceName, settings::kDeviceList[entry].storedName);
+  if (keyOpens) SaveSetupSettings(chosen);
 }
 
 INT_PTR SetupDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
-    Init(dialog);
+    Init(dialog, *window_state::KeepDialogState<Setup>(dialog, lParam));
     return FALSE;
   }
-  if (message != WM_COMMAND) return FALSE;
+  Setup* setup = window_state::DialogState<Setup>(dialog);
+  if (message != WM_COMMAND || setup == nullptr) return FALSE;
   switch (LOWORD(wParam)) {
     case kCancel:
-      DestroyIcon(setup.icon);
-      setup.icon = nullptr;
+      DestroyIcon(setup->icon);
+      setup->icon = nullptr;
       EndDialog(dialog, 1);
       return TRUE;
     case kUpdate:
-      Save(dialog);
+      Save(dialog, setup->settings);
       return TRUE;
     case kStart:
-      Save(dialog);
+      Save(dialog, setup->settings);
       LaunchPlayerWithFile(dialog);
       EndDialog(dialog, 1);
       return TRUE;
@@ -221,6 +247,9 @@ INT_PTR SetupDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RunSetupMode(HINSTANCE instance) { modal::RunModalDialog(instance, 112, nullptr, SetupDialog, nullptr); }
+void RunSetupMode(HINSTANCE instance) {
+  Setup setup;
+  window_state::RunModalDialog(instance, 112, nullptr, SetupDialog, &setup);
+}
 
 }  // namespace lite

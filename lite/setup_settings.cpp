@@ -1,77 +1,51 @@
 #include "lite/setup_settings.h"
 
-#include <ce/registry.h>
 #include <ce/text.h>
 
-#include <algorithm>
-#include <iterator>
+#include <string>
 
-#include "settings/settings_key.h"
+#include "settings/settings.h"
 
 namespace lite {
 namespace {
 
 struct Number {
-  const WCHAR* name;
+  std::optional<LONG> settings::Record::*stored;
   LONG SetupSettings::*field;
 };
-// In the order the setup reads and writes them.
-constexpr Number kNumbers[] = {{settings::kVolumeSpeed, &SetupSettings::volumeSpeed},
-                               {settings::kShowVolume, &SetupSettings::showVolume},
-                               {settings::kTopMost, &SetupSettings::topMost},
-                               {settings::kLeft, &SetupSettings::left},
-                               {settings::kTop, &SetupSettings::top},
-                               {settings::kMidFile, &SetupSettings::midFile},
-                               {u"DkqFile", &SetupSettings::dkqFile},
-                               {settings::kSuspend, &SetupSettings::suspend}};
+constexpr Number kNumbers[] = {{&settings::Record::volumeSpeed, &SetupSettings::volumeSpeed},
+                               {&settings::Record::showVolume, &SetupSettings::showVolume},
+                               {&settings::Record::topMost, &SetupSettings::topMost},
+                               {&settings::Record::left, &SetupSettings::left},
+                               {&settings::Record::top, &SetupSettings::top},
+                               {&settings::Record::midFile, &SetupSettings::midFile},
+                               {&settings::Record::dkqFile, &SetupSettings::dkqFile},
+                               {&settings::Record::suspend, &SetupSettings::suspend}};
 
-// Creates the settings key when missing; answers whether this call created it.
-bool CreatedSettingsKeyNow() {
-  WCHAR keyClass[16] = {};
-  wcscpy(keyClass, settings::kKeyClass);
-  HKEY key = nullptr;
-  DWORD disposition = 0;
-  if (RegCreateKeyExW(settings::kRoot, settings::kKeyPath, 0, keyClass, 0, settings::kAccess, nullptr, &key,
-                      &disposition) != ERROR_SUCCESS)
-    return false;
-  RegCloseKey(key);
-  return disposition == REG_CREATED_NEW_KEY;
+SetupSettings FromRecord(const settings::Record& record) {
+  SetupSettings loaded;
+  for (const Number& number : kNumbers) {
+    if (const auto& value = record.*number.stored) loaded.*number.field = *value;
+  }
+  if (record.deviceName) wcscpy(loaded.deviceName, record.deviceName->c_str());
+  return loaded;
 }
 
 }  // namespace
 
 SetupSettings LoadSetupSettings() {
-  SetupSettings loaded;
-  if (CreatedSettingsKeyNow()) {
-    loaded.topMost = 1;
-    SaveSetupSettings(loaded);
-    return loaded;
-  }
-  SettingsKey key;
-  for (const Number& number : kNumbers) key.ReadDword(number.name, loaded.*number.field);
-  WCHAR device[settings::kStringChars] = {};
-  if (key.ReadString(settings::kDeviceName, device)) std::copy(device, device + settings::kStringChars, loaded.deviceName);
-  return loaded;
+  const settings::Loaded stored = settings::Load(settings::Access::kCreate);
+  if (!stored.createdNow) return FromRecord(stored.record);
+  const settings::Record firstRun = settings::CompactFirstRun();
+  settings::Save(firstRun, settings::Access::kExisting);
+  return FromRecord(firstRun);
 }
 
-bool SettingsKeyExists() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(settings::kRoot, settings::kKeyPath, 0, settings::kAccess, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
-
-void SaveSetupSettings(const SetupSettings& settings) {
-  SettingsKey key;
-  key.WriteString(settings::kDeviceName, settings.deviceName);
-  for (const Number& number : kNumbers) key.WriteDword(number.name, settings.*number.field);
-}
-
-int DeviceEntryFor(LPCWSTR deviceName) {
-  for (int entry = 0; entry < static_cast<int>(std::size(kDeviceNames)); ++entry) {
-    if (wcsstr(deviceName, kDeviceNames[entry]) != nullptr) return entry;
-  }
-  return -1;
+bool SaveSetupSettings(const SetupSettings& chosen) {
+  settings::Record record;
+  for (const Number& number : kNumbers) record.*number.stored = chosen.*number.field;
+  record.deviceName = chosen.deviceName;
+  return settings::Save(record, settings::Access::kExisting);
 }
 
 }  // namespace lite

@@ -5,9 +5,6 @@
 
 namespace lite {
 
-// Output devices the setup offers, in the order of its device list.
-inline constexpr const WCHAR* kDeviceNames[] = {u"COM1:", u"COM2:", u"COM3:", u"COM4:", u"TGX1:", u"SSS1:"};
-
 struct SetupSettings {
   LONG volumeSpeed = 0;  // -20 slowest to 20 fastest meters
   LONG showVolume = 1;   // a missing value shows the meters, as the player draws them then
@@ -25,13 +22,7 @@ struct SetupSettings {
 // choices: meters on, window on top, the rest 0, "COM1:".
 SetupSettings LoadSetupSettings();
 
-// Whether the settings key can be opened for saving.
-bool SettingsKeyExists();
-// Writes all nine values.
-void SaveSetupSettings(const SetupSettings& settings);
-
-// The entry of the device list that a stored device name selects (a substring match), or
-// -1 when it names none.
-int DeviceEntryFor(LPCWSTR deviceName);
+// Writes all nine values; false (and nothing written) when the settings key cannot be opened.
+bool SaveSetupSettings(const SetupSettings& settings);
 
 }  // namespace lite

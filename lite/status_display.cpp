@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ports/midi.h"
+#include "settings/devices.h"
 
 namespace lite {
 namespace {
@@ -161,7 +162,7 @@ void StatusDisplay::BuildDeviceTile(LPCWSTR deviceName) {
     Surface scratch;
     if (scratch.Make(displayDC_, Load(instance_, id))) BitBlt(to, 0, 0, kTileWidth, kGlyphHeight, scratch.dc(), 0, 0, SRCCOPY);
   };
-  if (Contains(deviceName, u"COM")) {
+  if (settings::HoldsMark(deviceName, settings::DeviceKind::kSerial)) {
     copyTile(kComTileBitmap);
     for (int port = 1; port <= 4; ++port) {
       const char16_t digit[] = {static_cast<char16_t>(u'0' + port), u'\0'};
@@ -170,8 +171,8 @@ void StatusDisplay::BuildDeviceTile(LPCWSTR deviceName) {
       break;
     }
   }
-  if (Contains(deviceName, u"TGX")) copyTile(kTgxTileBitmap);
-  if (Contains(deviceName, u"SSS")) copyTile(kSssTileBitmap);
+  if (settings::HoldsMark(deviceName, settings::DeviceKind::kCard)) copyTile(kTgxTileBitmap);
+  if (settings::HoldsMark(deviceName, settings::DeviceKind::kSoftwareSynthesizer)) copyTile(kSssTileBitmap);
 }
 
 void StatusDisplay::ShowChannelValue(int channel, int value, Row row) {

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include "ports/midi.h"
+#include "settings/devices.h"
 
 namespace {
 
@@ -35,24 +37,32 @@ PortError OpenFailure(DWORD code) {
 PortError OutputPort::OpenPort(LPCWSTR name, const PortNoticeHandler& tell, Fallback fallback) {
   ClosePort();
   std::fill(std::begin(deviceName_), std::end(deviceName_), u'\0');
-  wcsncpy(deviceName_, name, kNameChars - 1);
-  if (wcsstr(deviceName_, u"COM") != nullptr) return OpenSerialPort();
-  if (wcsstr(deviceName_, u"TGX") != nullptr) return OpenStreamDevice();
-  if (wcsstr(deviceName_, u"SSS") != nullptr) {
+  if (name != nullptr) wcsncpy(deviceName_, name, kNameChars - 1);
+  using settings::DeviceKind;
+  const std::optional<DeviceKind> kind = settings::KindOf(deviceName_);
+  if (kind == DeviceKind::kSerial) return OpenSerialPort();
+  if (kind == DeviceKind::kCard) return OpenStreamDevice();
+  if (kind == DeviceKind::kSoftwareSynthesizer) {
     if (tell) tell(PortNotice::kSoftwareSynthesizer);
     return {PortErrc::kSoftwareSynthesizer};
   }
-  if (fallback == Fallback::Fail) return {PortErrc::kNoDevice};
-  if (tell) tell(PortNotice::kFallbackToCom1);
-  wcscpy(deviceName_, u"COM1:");
+  if (fallback == Fallback::UnsetIsCom1) {
+    // Nothing stored is the first start's "COM1:"; a name of no known kind fails.
+    if (name != nullptr) return {PortErrc::kNoDevice};
+  } else {
+    if (tell) tell(PortNotice::kFallbackToCom1);
+  }
+  wcscpy(deviceName_, settings::kFirstDevice);
   return OpenSerialPort();
 }
 
 void OutputPort::PrepareDevice(LPCWSTR name, Fallback fallback) {
-  if (wcsstr(name, u"COM") != nullptr || wcsstr(name, u"TGX") != nullptr) {
+  using settings::DeviceKind;
+  const std::optional<DeviceKind> kind = name != nullptr ? settings::KindOf(name) : std::nullopt;
+  if (kind == DeviceKind::kSerial || kind == DeviceKind::kCard) {
     ce::PrepareDevice(name);
-  } else if (wcsstr(name, u"SSS") == nullptr && fallback == Fallback::WarnAndUseCom1) {
-    ce::PrepareDevice(u"COM1:");
+  } else if (!kind && (name == nullptr || fallback == Fallback::WarnAndUseCom1)) {
+    ce::PrepareDevice(settings::kFirstDevice);
   }
 }
 

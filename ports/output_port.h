@@ -35,8 +35,9 @@ struct PortError {
 
 class OutputPort {
  public:
-  // What OpenPort does with a name of no known kind: tell and use "COM1:", or fail.
-  enum class Fallback { WarnAndUseCom1, Fail };
+  // What OpenPort does with a name of no known kind: tell and use "COM1:"; or use "COM1:"
+  // quietly when no name is stored at all and fail for any other.
+  enum class Fallback { WarnAndUseCom1, UnsetIsCom1 };
   static constexpr int kNameChars = 10;
 
   OutputPort() = default;
@@ -44,9 +45,10 @@ class OutputPort {
   OutputPort(const OutputPort&) = delete;
   OutputPort& operator=(const OutputPort&) = delete;
 
-  // Opens the device `name` names (cut to kNameChars - 1 characters): a serial port for
-  // names holding "COM", the card's stream device for "TGX"; "SSS" tells its notice and
-  // fails. Answers the reason it did not open, or kNone.
+  // Opens the device `name` names (cut to kNameChars - 1 characters; null when no name is
+  // stored) by its kind in the device table (settings/devices.h): a serial port, the card's
+  // stream device; the software synthesizer tells its notice and fails. Answers the reason
+  // it did not open, or kNone.
   PortError OpenPort(LPCWSTR name, const PortNoticeHandler& tell, Fallback fallback = Fallback::WarnAndUseCom1);
   // Makes the device that OpenPort(name, ..., fallback) would open ready ahead of it, on a
   // thread of its own (the built-in sound module loads and opens its host stream), and

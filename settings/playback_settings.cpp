@@ -1,61 +1,23 @@
 #include "settings/playback_settings.h"
 
 #include <ce/power.h>
-#include <ce/registry.h>
-#include <ce/text.h>
 
-#include <algorithm>
-#include <iterator>
+#include "settings/settings.h"
 
-#include "settings/settings_key.h"
-
-namespace {
-
-// A missing key or value, or one longer than five characters, gives an empty name.
-std::u16string ReadDeviceName() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(settings::kRoot, settings::kKeyPath, 0, settings::kAccess, &key) != ERROR_SUCCESS) return {};
-  WCHAR read[settings::kStringChars] = {};
-  DWORD type = REG_NONE;
-  DWORD size = sizeof read;
-  const bool ok = RegQueryValueExW(key, settings::kDeviceName, nullptr, &type, reinterpret_cast<LPBYTE>(read),
-                                   &size) == ERROR_SUCCESS &&
-                  type == REG_SZ;
-  RegCloseKey(key);
-  // A text stored without its terminator must still end inside the buffer.
-  if (!ok || std::find(std::begin(read), std::end(read), u'\0') == std::end(read)) return {};
-  return read;
-}
-
-// The meter settings count only from a settings key that existed before this read.
-void ReadMeterSettings(PlaybackSettings& values) {
-  WCHAR keyClass[16] = {};
-  wcscpy(keyClass, settings::kKeyClass);
-  HKEY key = nullptr;
-  DWORD disposition = 0;
-  if (RegCreateKeyExW(settings::kRoot, settings::kKeyPath, 0, keyClass, 0, settings::kAccess, nullptr, &key,
-                      &disposition) != ERROR_SUCCESS) {
-    return;
-  }
-  RegCloseKey(key);
-  if (disposition != REG_OPENED_EXISTING_KEY) return;
-  SettingsKey settingsKey;
-  LONG value = 0;
-  if (settingsKey.ReadDword(settings::kShowVolume, value)) values.showVolume = value != 0;
-  if (settingsKey.ReadDword(settings::kVolumeSpeed, value)) values.volumeSpeed = value;
-}
-
-}  // namespace
-
+// One reading of the key, which creates it when missing: the meter settings count only from
+// a key that existed before it.
 PlaybackSettings ReadPlaybackSettings(bool readSuspend) {
+  const settings::Loaded stored = settings::Load(settings::Access::kCreate);
   PlaybackSettings values;
-  values.deviceName = ReadDeviceName();
-  LONG suspend = 0;
-  if (readSuspend) SettingsKey().ReadDword(settings::kSuspend, suspend);
-  values.suspend = suspend != 0;
+  values.deviceName = stored.record.deviceName.value_or(u"");
+  values.deviceNameStored = stored.record.deviceNameStored;
+  values.suspend = readSuspend && stored.record.suspend.value_or(0) != 0;
   DWORD batteryTimeout = 0;
   SystemParametersInfoW(SPI_GETBATTERYIDLETIMEOUT, 0, &batteryTimeout, 0);
   values.idleThreshold = batteryTimeout != 0 ? 9990 : 0;
-  ReadMeterSettings(values);
+  if (stored.opened && !stored.createdNow) {
+    if (stored.record.showVolume) values.showVolume = *stored.record.showVolume != 0;
+    values.volumeSpeed = stored.record.volumeSpeed;
+  }
   return values;
 }

@@ -10,6 +10,8 @@ struct PlaybackSettings {
   // "DeviceName"; empty when the key or the value is missing, or the name is longer than
   // five characters.
   std::u16string deviceName;
+  // Whether anything is stored as "DeviceName", readable or not.
+  bool deviceNameStored = false;
   // "Suspend": the sequencer keeps the device awake while it plays.
   bool suspend = false;
   // Steps between two resets of the idle timer: 9990 when the device has a battery idle
@@ -22,7 +24,6 @@ struct PlaybackSettings {
   std::optional<LONG> volumeSpeed;
 };
 
-// Reads the values in the order the engine has always read them: "DeviceName" without
-// creating the key, then "Suspend" when `readSuspend` (which creates the key), then the
-// power time-out, then the meter settings.
+// Reads the values in one opening of the key, creating it when missing; "Suspend" counts
+// only when `readSuspend`.
 PlaybackSettings ReadPlaybackSettings(bool readSuspend);

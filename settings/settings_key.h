@@ -1,5 +1,6 @@
 // The settings store: the one registry key where the players keep every user setting,
-// its value names, and `SettingsKey`, which reads and writes one value per call.
+// its value names, and `SettingsKey`, which reads and writes one value per call. The
+// programs go through the record of settings.h; SettingsKey is its single-value form.
 #pragma once
 #include <ce/registry.h>
 #include <ce/types.h>
@@ -18,6 +19,7 @@ inline constexpr const WCHAR* kTop = u"Top";                // default 0
 inline constexpr const WCHAR* kTopMost = u"TopMost";        // 0 or 1, default 0
 inline constexpr const WCHAR* kShowStatus = u"ShowStatus";  // 0 or 1, default 0
 inline constexpr const WCHAR* kMidFile = u"MidFile";        // 0 or 1, default 0
+inline constexpr const WCHAR* kDkqFile = u"DkqFile";        // 0 or 1, default 0 (compact setup)
 inline constexpr const WCHAR* kSuspend = u"Suspend";        // 0 or 1, default 0
 inline constexpr const WCHAR* kDeviceName = u"DeviceName";  // REG_SZ, at most 5 characters
 inline constexpr const WCHAR* kShowVolume = u"ShowVolume";  // default 1

@@ -5,6 +5,7 @@
 #include <ce/windows.h>
 
 #include "shell/main_window.h"
+#include "window_state/window_state.h"
 
 Application::Application(MainWindow& object, HINSTANCE moduleInstance, HINSTANCE previous, LPCWSTR line, int show)
     : windowObject(object),
@@ -55,14 +56,13 @@ int Application::Run() {
 }
 
 LRESULT MainWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  // Set at WM_CREATE and never changed: the program has one main window.
-  static Application* application = nullptr;
   if (message == WM_CREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    application = static_cast<Application*>(create->lpCreateParams);
+    Application* application = window_state::KeepWindowState<Application>(window, *create);
     application->windowObject.window = window;
     return application->windowObject.OnCreate(*create);
   }
+  Application* application = window_state::WindowState<Application>(window);
   if (application == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   MainWindow& object = application->windowObject;
   switch (message) {
@@ -91,16 +91,7 @@ LRESULT MainWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONDBLCLK:
       object.OnLButtonDblClk(wParam, lParam);
       return 0;
-    case kInstanceQuery:
-      return reinterpret_cast<LRESULT>(application->instance);
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
-}
-
-HINSTANCE QueryInstance(HWND window) {
-  for (HWND at = window; at != nullptr; at = GetParent(at)) {
-    if (LRESULT answer = SendMessageW(at, kInstanceQuery, 0, 0)) return reinterpret_cast<HINSTANCE>(answer);
-  }
-  return nullptr;
 }

@@ -41,9 +41,3 @@ class Application {
 
 // The main window class's procedure: routes messages to the application's window object.
 LRESULT MainWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// The instance query: sent to a window, answers the module instance of the object behind
-// it, or 0 when the window does not belong to the player's framework.
-inline constexpr UINT kInstanceQuery = WM_USER;
-// Asks `window` and then each parent in turn until one answers; null when none does.
-HINSTANCE QueryInstance(HWND window);

@@ -2,8 +2,9 @@
 
 #include <ce/dialogs.h>
 
-#include "modal/modal_dialog.h"
+#include "window_state/window_state.h"
 #include "shell/application.h"
+#include "window_state/window_state.h"
 
 void Dialog::OnOK() { EndDialog(window, 0); }
 void Dialog::OnCancel() { EndDialog(window, 0); }
@@ -28,7 +29,7 @@ LPCDLGTEMPLATEW FindDialogTemplate(HINSTANCE instance, WORD resource) {
 
 INT_PTR Dialog::RunModal(WORD resource, Application& application) {
   owner = &application;
-  return modal::RunModalDialog(application.instance, resource, application.OwnerWindow(), SharedDialogProcedure,
+  return window_state::RunModalDialog(application.instance, resource, application.OwnerWindow(), SharedDialogProcedure,
                                this);
 }
 
@@ -38,11 +39,24 @@ bool Dialog::CreateModeless(WORD resource, Application& application, HWND parent
                                     SharedDialogProcedure, reinterpret_cast<LPARAM>(this)) != nullptr;
 }
 
-DialogTable& SharedDialogTable() {
-  static DialogTable table;
-  return table;
-}
-
 INT_PTR SharedDialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return SharedDialogTable().Route(dialog, message, wParam, lParam).value_or(0);
+  if (message == WM_INITDIALOG) {
+    Dialog* object = window_state::KeepDialogState<Dialog>(dialog, lParam);
+    if (object == nullptr) return 0;
+    object->window = dialog;
+    return object->OnInitDialog();
+  }
+  Dialog* object = window_state::DialogState<Dialog>(dialog);
+  if (object == nullptr) return 0;
+  switch (message) {
+    case WM_COMMAND:
+      return object->OnCommand(HIWORD(wParam), LOWORD(wParam), lParam);
+    case WM_DESTROY:
+      // The object outlives its window: nothing reaches it after this.
+      object->window = nullptr;
+      SetWindowLongPtrW(dialog, DWL_USER, 0);
+      return 0;
+    default:
+      return 0;
+  }
 }

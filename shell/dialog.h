@@ -1,11 +1,11 @@
 // `Dialog`: a `WindowObject` that runs as a dialog made from a dialog-template resource,
 // modal (`RunModal`) or as a modeless child (`CreateModeless`), with OK and Cancel.
-// Messages reach it through the shared dialog procedure and its `DialogTable`.
+// Messages reach it through the shared dialog procedure, which keeps the object in the
+// dialog's own slot from WM_INITDIALOG to WM_DESTROY.
 #pragma once
 #include <ce/messages.h>
 #include <ce/resources.h>
 
-#include "shell/dialog_table.h"
 #include "shell/window_object.h"
 
 class Application;
@@ -31,6 +31,7 @@ class Dialog : public WindowObject {
 // The dialog template resource `resource` of the instance, or null when it is missing.
 LPCDLGTEMPLATEW FindDialogTemplate(HINSTANCE instance, WORD resource);
 
-// The dialog procedure of every dialog but the file browser, on its own `DialogTable`.
+// The dialog procedure of every dialog: WM_INITDIALOG keeps the object (lParam) with its
+// dialog and answers its OnInitDialog; WM_COMMAND answers its OnCommand; WM_DESTROY parts the
+// two. Any other message answers 0.
 INT_PTR SharedDialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-DialogTable& SharedDialogTable();

@@ -74,7 +74,7 @@ void DisplayPanel::ShowDeviceKind(LPCWSTR deviceName) {
   // Each family is tested on its own, so a name holding two families shows the later one.
   int shown = -1;
   for (int i = 0; deviceName != nullptr && i < static_cast<int>(std::size(lcd::kDeviceFamilies)); ++i) {
-    if (wcsstr(deviceName, lcd::kDeviceFamilies[i].name) != nullptr) shown = i;
+    if (settings::HoldsMark(deviceName, lcd::kDeviceFamilies[i].kind)) shown = i;
   }
   deviceFamily_ = shown;
   DrawDeviceCode(shown);

@@ -7,6 +7,8 @@
 
 #include <ce/types.h>
 
+#include "settings/devices.h"
+
 namespace lcd {
 
 // The text band: text shows in x 31-209, rows 18-33; it is cleared as a whole.
@@ -55,20 +57,20 @@ inline constexpr int kSecondColonX = 34;
 inline constexpr int kOverflowColonX = 26;
 inline constexpr std::array<int, 2> kColonDotY = {159, 161};
 
-// The device row's families: the name part each is known by, the code it shows, and where
-// the face's row labels hold the code's letters (C, O, M, T, G, X and S in the labels' style).
+// The device row's families: the kind each stands for, the code it shows, and where the
+// face's row labels hold the code's letters (C, O, M, T, G, X and S in the labels' style).
 struct DeviceFamily {
-  const WCHAR* name;
+  settings::DeviceKind kind;
   const WCHAR* code;
   std::array<POINT, 3> letters;
 };
 inline constexpr POINT kLetterC = {179, 36}, kLetterO = {179, 43}, kLetterM = {175, 75}, kLetterT = {167, 75},
                        kLetterG = {183, 88}, kLetterX = {179, 67}, kLetterS = {179, 81};
 inline constexpr DeviceFamily kDeviceFamilies[] = {
-    {u"COM", u"COM", {kLetterC, kLetterO, kLetterM}},
-    {u"TGX", u"TGX", {kLetterT, kLetterG, kLetterX}},
-    {u"SSS", u"SSS", {kLetterS, kLetterS, kLetterS}},
-    {u"WMM", u"MMM", {kLetterM, kLetterM, kLetterM}},
+    {settings::DeviceKind::kSerial, u"COM", {kLetterC, kLetterO, kLetterM}},
+    {settings::DeviceKind::kCard, u"TGX", {kLetterT, kLetterG, kLetterX}},
+    {settings::DeviceKind::kSoftwareSynthesizer, u"SSS", {kLetterS, kLetterS, kLetterS}},
+    {settings::DeviceKind::kSystemMidi, u"MMM", {kLetterM, kLetterM, kLetterM}},
 };
 
 // Up to three glyphs of one readout.

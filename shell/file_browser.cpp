@@ -7,9 +7,8 @@
 
 #include <algorithm>
 
-#include "modal/modal_dialog.h"
 #include "shell/application.h"
-#include "shell/dialog_table.h"
+#include "window_state/window_state.h"
 #include "shell/file_browser_folder.h"
 
 namespace {
@@ -21,30 +20,16 @@ using file_browser::kPathChars;
 constexpr int kNameChars = 256;
 constexpr int kSizeColumnWidth = 50;  // pixels, widened when a size needs more
 
-DialogTable& FileBrowserTable() {
-  static DialogTable table;
-  return table;
-}
-
-FileBrowserDialog* BrowserOf(HWND dialog) { return static_cast<FileBrowserDialog*>(FileBrowserTable().Find(dialog)); }
-
-// The file browser's own dialog procedure: the shared routing on its own table, plus the
-// list's notifications and the instance query.
+// The file browser's own dialog procedure: the shared routing, plus the list's
+// notifications and the end of the dialog.
 INT_PTR FileBrowserProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_NOTIFY:
-      if (FileBrowserDialog* browser = BrowserOf(dialog); browser != nullptr && lParam != 0)
-        browser->OnNotify(static_cast<int>(wParam), *reinterpret_cast<const NMHDR*>(lParam));
-      return 0;
-    case kInstanceQuery: {
-      FileBrowserDialog* browser = BrowserOf(dialog);
-      return browser != nullptr ? reinterpret_cast<INT_PTR>(browser->instance) : 0;
-    }
-    case WM_DESTROY:
-      if (FileBrowserDialog* browser = BrowserOf(dialog)) browser->OnDestroy();
-      break;
+  auto* browser = static_cast<FileBrowserDialog*>(window_state::DialogState<Dialog>(dialog));
+  if (browser != nullptr && message == WM_NOTIFY && lParam != 0) {
+    browser->OnNotify(static_cast<int>(wParam), *reinterpret_cast<const NMHDR*>(lParam));
+    return 0;
   }
-  return FileBrowserTable().Route(dialog, message, wParam, lParam).value_or(0);
+  if (browser != nullptr && message == WM_DESTROY) browser->OnDestroy();
+  return SharedDialogProcedure(dialog, message, wParam, lParam);
 }
 
 std::u16string Utf16Decimal(uint64_t value) {
@@ -71,14 +56,14 @@ int FileBrowserDialog::RunFileBrowser() {
     folder_ = initialFolder;
   else if (folder_.empty())
     folder_ = u"\\";
-  const INT_PTR answer = modal::RunModalDialog(instance, kResource, ownerWindow, FileBrowserProcedure, this);
+  const INT_PTR answer = window_state::RunModalDialog(instance, kResource, ownerWindow, FileBrowserProcedure, this);
   return answer == 1 ? 1 : 0;
 }
 
 INT_PTR FileBrowserDialog::OnInitDialog() {
   static constexpr WORD kIcons[] = {139, 131, 137, 138};  // image index = kind
   list_.window = GetDlgItem(window, kList);
-  list_.SetImageList(kIcons, 4, true);
+  list_.SetImageList(instance, kIcons, 4, true);
   list_.InsertColumn(u"名前", 150, 0);
   list_.InsertColumn(u"ｻｲｽﾞ", kSizeColumnWidth, 1);
   SetDlgItemTextW(window, kFolderBox, folder_.c_str());

@@ -25,7 +25,7 @@ class FileBrowserDialog : public Dialog {
 
   // Set by the caller before each run. `result` holds file_browser::kPathChars units.
   HWND ownerWindow = nullptr;
-  HINSTANCE instance = nullptr;  // also the answer to the instance query
+  HINSTANCE instance = nullptr;
   LPCWSTR title = u"";
   LPWSTR result = nullptr;
   LPCWSTR initialFolder = nullptr;  // none: the folder of the last run, or "\" at first

@@ -5,14 +5,12 @@
 
 #include <string>
 
-#include "shell/application.h"
 
-bool ListViewControl::SetImageList(const WORD* icons, int count, bool small) {
+bool ListViewControl::SetImageList(HINSTANCE instance, const WORD* icons, int count, bool small) {
   ReleaseImageList();
   const int size = small ? 16 : 32;
   HIMAGELIST images = ImageList_Create(size, size, 0xFF, count, 0);
   if (images == nullptr) return false;
-  HINSTANCE instance = QueryInstance(window);
   for (int i = 0; i < count; ++i) {
     auto icon = reinterpret_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(icons[i]), IMAGE_ICON, size, size, 0));
     const bool added = icon != nullptr && ImageList_ReplaceIcon(images, -1, icon) >= 0;

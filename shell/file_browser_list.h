@@ -12,10 +12,9 @@ class ListViewControl : public WindowObject {
   ~ListViewControl() override { ReleaseImageList(); }
 
   // Makes an image list of the icon resources `icons` (16 x 16 when small, else 32 x 32),
-  // image i being icons[i], and gives it to the control. The instance comes from the
-  // instance query, asked of the control and then of each parent. False, and no image
-  // list, when an icon cannot be added.
-  bool SetImageList(const WORD* icons, int count, bool small);
+  // image i being icons[i] among the resources of `instance`, and gives it to the control.
+  // False, and no image list, when an icon cannot be added.
+  bool SetImageList(HINSTANCE instance, const WORD* icons, int count, bool small);
   // Takes the image list back from the control and destroys it.
   void ReleaseImageList();
 

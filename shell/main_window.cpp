@@ -4,7 +4,7 @@
 #include <ce/threads.h>
 
 #include "shell/main_window_layout.h"
-#include "settings/settings_key.h"
+#include "settings/settings.h"
 
 bool MainWindow::PreCreate(CREATESTRUCTW& create) {
   WindowObject::PreCreate(create);
@@ -36,13 +36,16 @@ LRESULT MainWindow::OnCreate(const CREATESTRUCTW& create) {
   smallIcon = reinterpret_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(kIcon), IMAGE_ICON, 16, 16, 0));
   SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
 
-  LONG left = 0, top = 0, topMost = 0;
-  {
-    SettingsKey settings;
-    settings.ReadDword(settings::kLeft, left);
-    settings.ReadDword(settings::kTop, top);
-    settings.ReadDword(settings::kTopMost, topMost);
+  const settings::Loaded stored = settings::Load(settings::Access::kCreate);
+  if (stored.createdNow) {
+    // A first start stores the device that playing would fall back to, so the fallback's
+    // warning is left for a setting that was removed or names no device.
+    settings::Record firstStart;
+    firstStart.deviceName = settings::kFirstDevice;
+    settings::Save(firstStart, settings::Access::kExisting);
   }
+  const LONG left = stored.record.left.value_or(0), top = stored.record.top.value_or(0);
+  const LONG topMost = stored.record.topMost.value_or(0);
   SetWindowPos(window, HWND_TOPMOST, left, top, 0, 0, topMost != 0 ? SWP_NOSIZE : SWP_NOSIZE | SWP_NOZORDER);
   windowX = left;
   windowY = top;
@@ -110,9 +113,10 @@ LRESULT MainWindow::OnClose() {
 
   RECT place{};
   if (GetWindowRect(window, &place)) {
-    SettingsKey settings;
-    settings.WriteDword(settings::kLeft, place.left);
-    settings.WriteDword(settings::kTop, place.top);
+    settings::Record position;
+    position.left = place.left;
+    position.top = place.top;
+    settings::Save(position, settings::Access::kCreate);
   }
   PostQuitMessage(0);
   return 0;

@@ -5,6 +5,7 @@
 
 #include "players/player_boxes.h"
 #include "ports/output_port.h"
+#include "settings/settings.h"
 #include "shell/application.h"
 #include "shell/file_browser_folder.h"
 #include "shell/main_window_layout.h"
@@ -76,7 +77,8 @@ void PlayerWindow::Show(const TransportView& view) {
 }
 
 bool PlayerWindow::PreCreate(CREATESTRUCTW& create) {
-  OutputPort::PrepareDevice(ReadPlaybackSettings(false).deviceName.c_str(), kMainPlayerPolicy.portFallback);
+  const settings::Record stored = settings::Load(settings::Access::kExisting).record;
+  OutputPort::PrepareDevice(stored.deviceName ? stored.deviceName->c_str() : nullptr, kMainPlayerPolicy.portFallback);
   return MainWindow::PreCreate(create);
 }
 

@@ -5,35 +5,15 @@
 #include <ce/tabcontrol.h>
 #include <ce/text.h>
 
-#include <iterator>
+#include <optional>
 #include <string>
 
+#include "settings/devices.h"
+#include "settings/settings.h"
 #include "shell/associations.h"
+#include "window_state/window_state.h"
 
 namespace {
-
-// The device list's texts, in the order of kDeviceNames.
-constexpr const WCHAR* kDeviceEntries[] = {u"COM1:シリアルポート1",  u"COM2:シリアルポート2",
-                                           u"COM3:シリアルポート3",  u"COM4:シリアルポート4",
-                                           u"TGX1:ノルダビアTGX-30", u"ソフトウェアシンセサイザ"};
-
-// While the dialog is open: its pages and the tab control's own window procedure.
-HWND basicPageWindow = nullptr;
-HWND devicePageWindow = nullptr;
-WNDPROC previousTabProcedure = nullptr;
-
-// The tab control's procedure while the dialog is open: at every repaint, shows the page
-// of the selected tab and hides the other, then lets the control do its own work.
-LRESULT TabProcedure(HWND tabs, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_PAINT) {
-    const LRESULT selected = SendMessageW(tabs, TCM_GETCURSEL, 0, 0);
-    if (selected == 0 || selected == 1) {
-      ShowWindow(basicPageWindow, selected == 0 ? SW_SHOW : SW_HIDE);
-      ShowWindow(devicePageWindow, selected == 1 ? SW_SHOW : SW_HIDE);
-    }
-  }
-  return CallWindowProcW(previousTabProcedure, tabs, message, wParam, lParam);
-}
 
 // Puts a page at x 4, just below the tabs of its parent tab control.
 void PlaceBelowTabs(HWND page) {
@@ -54,18 +34,6 @@ bool IsChecked(HWND page, int id) { return SendDlgItemMessageW(page, id, BM_GETC
 
 }  // namespace
 
-int DeviceEntryFor(LPCWSTR deviceName) {
-  static constexpr struct {
-    const WCHAR* name;
-    int entry;
-  } kMatches[] = {{u"WMM1:", 0}, {u"COM1:", 0}, {u"COM2:", 1}, {u"COM3:", 2},
-                  {u"COM4:", 3}, {u"TGX1:", 4}, {u"SSS1:", 5}};
-  for (const auto& match : kMatches) {
-    if (wcsstr(deviceName, match.name) != nullptr) return match.entry;
-  }
-  return -1;
-}
-
 LRESULT SettingsDialogPart::OnCommand(WORD, WORD id, LPARAM) { return OkCancelCommand(id); }
 
 INT_PTR BasicSettingsPage::OnInitDialog() {
@@ -77,8 +45,8 @@ INT_PTR BasicSettingsPage::OnInitDialog() {
 
 INT_PTR DeviceSettingsPage::OnInitDialog() {
   PlaceBelowTabs(window);
-  for (const WCHAR* entry : kDeviceEntries)
-    SendDlgItemMessageW(window, kDeviceList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+  for (const settings::DeviceEntry& entry : settings::kDeviceList)
+    SendDlgItemMessageW(window, kDeviceList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.label));
   SendDlgItemMessageW(window, kDeviceList, CB_SETCURSEL, 0, 0);
   return 0;
 }
@@ -91,63 +59,69 @@ INT_PTR SettingsDialog::OnInitDialog() {
     basicPage.CreateModeless(BasicSettingsPage::kResource, *owner, tabs);
     devicePage.CreateModeless(DeviceSettingsPage::kResource, *owner, tabs);
   }
-  basicPageWindow = basicPage.window;
-  devicePageWindow = devicePage.window;
-  ShowWindow(basicPageWindow, SW_SHOW);
-  ShowWindow(devicePageWindow, SW_HIDE);
+  ShowWindow(basicPage.window, SW_SHOW);
+  ShowWindow(devicePage.window, SW_HIDE);
 
-  // Subclassed through the pointer-sized window long: a 32-bit one cannot hold the address.
-  previousTabProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(tabs, GWLP_WNDPROC));
-  if (previousTabProcedure != nullptr) SetWindowLongPtrW(tabs, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TabProcedure));
+  // At every repaint of the tab control, the page of the selected tab shows and the other
+  // hides; then the control does its own work.
+  window_state::Subclass::Install(tabs, [this](const window_state::Subclass& self, HWND control, UINT message,
+                                               WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+      const LRESULT selected = SendMessageW(control, TCM_GETCURSEL, 0, 0);
+      if (selected == 0 || selected == 1) {
+        ShowWindow(basicPage.window, selected == 0 ? SW_SHOW : SW_HIDE);
+        ShowWindow(devicePage.window, selected == 1 ? SW_SHOW : SW_HIDE);
+      }
+    }
+    return self.PassOn(control, message, wParam, lParam);
+  });
 
   // The boxes show where the main window stands now, not the stored place.
+  HWND basic = basicPage.window;
   RECT place{};
   GetWindowRect(GetParent(window), &place);
-  SetDlgItemInt(basicPageWindow, BasicSettingsPage::kLeftBox, static_cast<UINT>(place.left), TRUE);
-  SetDlgItemInt(basicPageWindow, BasicSettingsPage::kTopBox, static_cast<UINT>(place.top), TRUE);
+  SetDlgItemInt(basic, BasicSettingsPage::kLeftBox, static_cast<UINT>(place.left), TRUE);
+  SetDlgItemInt(basic, BasicSettingsPage::kTopBox, static_cast<UINT>(place.top), TRUE);
 
-  static constexpr struct {
-    const WCHAR* value;
+  // A box is checked only for a value that was read and is nonzero.
+  const settings::Record stored = settings::Load(settings::Access::kCreate).record;
+  const struct {
+    const std::optional<LONG>& value;
     int box;
-  } kSwitches[] = {{settings::kShowStatus, BasicSettingsPage::kShowStatus},
-                   {settings::kMidFile, BasicSettingsPage::kMidFile},
-                   {settings::kSuspend, BasicSettingsPage::kSuspend},
-                   {settings::kTopMost, BasicSettingsPage::kTopMost}};
-  for (const auto& setting : kSwitches) {
-    LONG on = 0;
-    if (settingsKey.ReadDword(setting.value, on) && on != 0)
-      SendDlgItemMessageW(basicPageWindow, setting.box, BM_SETCHECK, BST_CHECKED, 0);
+  } switches[] = {{stored.showStatus, BasicSettingsPage::kShowStatus},
+                  {stored.midFile, BasicSettingsPage::kMidFile},
+                  {stored.suspend, BasicSettingsPage::kSuspend},
+                  {stored.topMost, BasicSettingsPage::kTopMost}};
+  for (const auto& setting : switches) {
+    if (setting.value.value_or(0) != 0) SendDlgItemMessageW(basic, setting.box, BM_SETCHECK, BST_CHECKED, 0);
   }
 
-  WCHAR device[settings::kStringChars] = {};
-  if (settingsKey.ReadString(settings::kDeviceName, device)) {
-    if (const int entry = DeviceEntryFor(device); entry >= 0)
-      SendDlgItemMessageW(devicePageWindow, DeviceSettingsPage::kDeviceList, CB_SETCURSEL, entry, 0);
+  if (stored.deviceName) {
+    const int entry = settings::DeviceEntryFor(stored.deviceName->c_str(), settings::SystemMidiEntry::kFirst);
+    if (entry >= 0) SendDlgItemMessageW(devicePage.window, DeviceSettingsPage::kDeviceList, CB_SETCURSEL, entry, 0);
   }
   return 0;
 }
 
 void SettingsDialog::OnOK() {
   HWND basic = basicPage.window;
+  settings::Record chosen;
   const auto left = static_cast<LONG>(GetDlgItemInt(basic, BasicSettingsPage::kLeftBox, nullptr, TRUE));
   const auto top = static_cast<LONG>(GetDlgItemInt(basic, BasicSettingsPage::kTopBox, nullptr, TRUE));
-  settingsKey.WriteDword(settings::kLeft, left);
-  settingsKey.WriteDword(settings::kTop, top);
-  settingsKey.WriteDword(settings::kShowStatus, IsChecked(basic, BasicSettingsPage::kShowStatus) ? 1 : 0);
-
+  chosen.left = left;
+  chosen.top = top;
+  chosen.showStatus = IsChecked(basic, BasicSettingsPage::kShowStatus) ? 1 : 0;
   // Unchecking the box leaves an association in place. The flag says the association
   // stands only when this OK wrote it.
   const bool associated = IsChecked(basic, BasicSettingsPage::kMidFile) && AssociateSongFiles();
-  settingsKey.WriteDword(settings::kMidFile, associated ? 1 : 0);
-
+  chosen.midFile = associated ? 1 : 0;
   const bool topMost = IsChecked(basic, BasicSettingsPage::kTopMost);
-  settingsKey.WriteDword(settings::kSuspend, IsChecked(basic, BasicSettingsPage::kSuspend) ? 1 : 0);
-  settingsKey.WriteDword(settings::kTopMost, topMost ? 1 : 0);
-
+  chosen.suspend = IsChecked(basic, BasicSettingsPage::kSuspend) ? 1 : 0;
+  chosen.topMost = topMost ? 1 : 0;
   // A list that failed to fill has no selection: the stored device then stays as it was.
   const LRESULT entry = SendDlgItemMessageW(devicePage.window, DeviceSettingsPage::kDeviceList, CB_GETCURSEL, 0, 0);
-  if (entry >= 0 && entry < static_cast<LRESULT>(std::size(kDeviceNames)))
-    settingsKey.WriteString(settings::kDeviceName, kDeviceNames[entry]);
+  if (entry >= 0 && entry < settings::kDeviceCount) chosen.deviceName = settings::kDeviceList[entry].storedName;
+  settings::Save(chosen, settings::Access::kCreate);
 
   // The window moves at once; turning "always on top" off takes effect at the next start.
   SetWindowPos(GetParent(window), HWND_TOPMOST, left, top, 0, 0, topMost ? SWP_NOSIZE : SWP_NOSIZE | SWP_NOZORDER);

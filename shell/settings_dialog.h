@@ -4,7 +4,6 @@
 // and moves the main window; "ｷｬﾝｾﾙ" changes nothing.
 #pragma once
 #include "shell/dialog.h"
-#include "settings/settings_key.h"
 
 // OK and Cancel for control 1 and 2 whatever the notification code, as all three parts
 // of the settings dialog take them.
@@ -49,11 +48,5 @@ class SettingsDialog : public SettingsDialogPart {
 
   BasicSettingsPage basicPage;
   DeviceSettingsPage devicePage;
-  SettingsKey settingsKey;
 };
 
-// The stored "DeviceName" of each entry of the device list, in list order.
-inline constexpr const WCHAR* kDeviceNames[] = {u"COM1:", u"COM2:", u"COM3:", u"COM4:", u"TGX1:", u"SSS1:"};
-// The entry to select for a stored device name: the first of "WMM1:" (which falls back to
-// COM1), "COM1:" ... "SSS1:" that occurs in it; -1 when none does.
-int DeviceEntryFor(LPCWSTR deviceName);

@@ -3,6 +3,8 @@
 // time (its folders, then its files that match the chosen filter), goes into a folder on a
 // double tap or when its name is typed, goes up with "↑", and checks the chosen name as the
 // request's flags ask before it answers.
+#include <stdlib.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -172,6 +174,15 @@ void Accept(HWND dialog, Session& session) {
   EndDialog(dialog, Answer(session, path) ? IDOK : kFailed);
 }
 
+// The device path of the user's home folder; empty when HOME is not set or lies outside the
+// folder that stands for the device's root.
+std::u16string HomeFolder() {
+  const char* home = getenv("HOME");
+  if (home == nullptr || *home == '\0') return {};
+  const std::u16string folder = ce::DevicePathFromHostPath(home);
+  return !folder.empty() && IsFolder(folder) ? folder : std::u16string();
+}
+
 void Init(HWND dialog, Session& session) {
   SetWindowTextW(dialog, session.title.c_str());
   HWND type = GetDlgItem(dialog, kType);
@@ -179,7 +190,8 @@ void Init(HWND dialog, Session& session) {
     SendMessageW(type, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(filter.caption.c_str()));
   SendMessageW(type, CB_SETCURSEL, session.filter, 0);
 
-  // The first folder: the one asked for, else the initial name's, else the root.
+  // The first folder: the one asked for, else the initial name's, else the user's home
+  // folder (where the device's documents folder would be), else the root.
   const OPENFILENAMEW& request = *session.request;
   const std::u16string initial = Bounded(request.lpstrFile, request.nMaxFile);
   const std::u16string asked = Bounded(request.lpstrInitialDir, MAX_PATH);
@@ -187,6 +199,8 @@ void Init(HWND dialog, Session& session) {
     session.folder = Resolve(u"\\", asked);
   else if (!initial.empty() && initial.front() == u'\\' && IsFolder(FolderOf(Resolve(u"\\", initial))))
     session.folder = FolderOf(Resolve(u"\\", initial));
+  else if (const std::u16string home = HomeFolder(); !home.empty())
+    session.folder = home;
   List(dialog, session);
   const std::u16string shownName(initial.find(u'\\') == std::u16string::npos ? initial : NameOf(initial));
   SetDlgItemTextW(dialog, kName, shownName.c_str());

@@ -2,6 +2,7 @@
 // pixels sit in its top-level window's surface.
 #include <algorithm>
 
+#include "controls/scrollbar.h"
 #include "gdi/surface.h"
 #include "messages/window.h"
 #include "screen/screen.h"
@@ -129,6 +130,8 @@ int GetSystemMetrics(int index) {
       return screen.right;
     case SM_CYSCREEN:
       return screen.bottom;
+    case SM_CXVSCROLL:
+      return ce::controls::ScrollBar::kThickness;
     default:
       return 0;
   }

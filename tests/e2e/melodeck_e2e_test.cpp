@@ -1,5 +1,6 @@
 // melodeck end to end: started with a song, driven by taps at the skin's buttons, heard
 // in the capture of COM1:, seen in the event log.
+#include <ce/registry.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,9 +32,31 @@ TEST(MelodeckE2e, StartsWithASongAndPlaysItOnTime) {
   EXPECT_EQ(titles[1][1], "timed");  // the file name, without a title in the song
 }
 
-TEST(MelodeckE2e, MissingDeviceNameWarnsAndPlaysThroughCom1AfterOk) {
+// A first start (installed, nothing stored) stores "COM1:" once and plays through it
+// without a word.
+TEST(MelodeckE2e, FirstStartStoresCom1AndPlaysWithoutAWarning) {
+  const std::string song = Song("first.mid", 61, 4, 240, 120);
   player_run::ClearRegistry();
+  player_run::Options options{{song}, "1500 close\n"};
+  options.deviceName.clear();
+  const auto result = player_run::Run(options);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(Events(result, "messagebox").empty());
+  EXPECT_FALSE(Find(result, "90 3D 64").empty());
+  EXPECT_EQ(player_run::StoredText(u"DeviceName"), u"COM1:");
+}
+
+TEST(MelodeckE2e, MissingDeviceNameWarnsAndPlaysThroughCom1AfterOk) {
   const std::string song = Song("warned.mid", 62, 4, 240, 120);
+  player_run::ClearRegistry();
+  // The player has run before (its place is stored), and "DeviceName" has since been removed.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\VivavarUV Uzazuzaze\\Melodeck", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD left = 0;
+  RegSetValueExW(key, u"Left", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&left), sizeof left);
+  RegCloseKey(key);
   player_run::Options options{{song}, "700 press OK\n1800 quit\n"};
   options.deviceName.clear();
   const auto result = player_run::Run(options);

@@ -1,18 +1,18 @@
-// The policy of the compact player on the shared engine: the master volume rescales every
-// channel's volume controller, and meters rise by the stepwise level law.
+// The compact player's policy on the shared engine: the master volume rescales every
+// channel's volume controller, meters rise by the stepwise level law, the title and the
+// meters keep the compact cadence, and a port of no known name plays the song unheard.
 #include "engine_fixture.h"
+#include "lite/compact_player.h"
 
 namespace {
 
 using Log = std::vector<sandbox::Write>;
 
+// The engine under the compact player's own policy.
 class CompactPolicyTest : public EngineTest {
  protected:
   void SetUp() override {
-    policy_.masterVolume = PlayerPolicy::MasterVolume::kRescaleChannelVolumes;
-    policy_.levelLaw = PlayerPolicy::LevelLaw::kStepwise;
-    policy_.controllersAlwaysRaiseLevel = true;
-    policy_.unsetVolumeRaisesLevel = true;
+    policy_ = lite::CompactPlayer::Policy();
     EngineTest::SetUp();
   }
 };
@@ -89,6 +89,44 @@ TEST_F(CompactPolicyTest, LevelsRiseStepByStep) {
       {{"90 3C 7F"}, 39},             // no volume yet: heard, and counted, as 100
   };
   for (const auto& c : cases) EXPECT_EQ(LevelAfter(c.events), c.level) << c.events.back();
+}
+
+// The title moves every 102 steps; the meters fall every 32 steps, with "VolumeSpeed" unset
+// and at 0 alike.
+TEST_F(CompactPolicyTest, TitleAndMetersKeepTheCompactCadence) {
+  for (const bool speedStored : {false, true}) {
+    SetUp();
+    if (speedStored) SettingsKey().WriteDword(settings::kVolumeSpeed, 0);
+    Prepare(OneTrack({{0, "B0 07 7F"}, {0, "90 3C 7F"}}));
+    const std::pair<DWORD, int32_t> levels[] = {{kStart + 31, 50}, {kStart + 32, 49}, {kStart + 64, 48}};
+    for (const auto& [tick, level] : levels) {
+      RunTo(tick);
+      EXPECT_EQ(panel().level[0], level) << speedStored << " at " << tick;
+    }
+    RunTo(kStart + 101);
+    EXPECT_EQ(panel().titleScrollPosition, 0);
+    RunTo(kStart + 102);
+    EXPECT_EQ(panel().titleScrollPosition, 1);
+  }
+}
+
+// Nothing stored plays through COM1:; a stored name of no known kind plays unheard, without a
+// notice.
+TEST_F(CompactPolicyTest, PortRule) {
+  RegDeleteKeyW(HKEY_CURRENT_USER, settings::kKeyPath);
+  UseSong(OneTrack({{0, "90 3C 7F"}}));
+  StartResult started = player().PrepareStart();
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(started.portOpen);
+  EXPECT_EQ(std::u16string(player().Port().DeviceName()), u"COM1:");
+
+  SetUp();
+  SettingsKey().WriteString(settings::kDeviceName, u"WMM1:");
+  UseSong(OneTrack({{0, "90 3C 7F"}}));
+  started = player().PrepareStart();
+  EXPECT_TRUE(started);
+  EXPECT_FALSE(started.portOpen);
+  EXPECT_TRUE(panel().notices.empty());
 }
 
 }  // namespace

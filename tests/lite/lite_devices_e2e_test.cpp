@@ -54,9 +54,22 @@ std::vector<COLORREF> TitleBand(const std::string& shot) {
   return band;
 }
 
+// A fresh state (nothing stored, as after installing): the song plays through COM1: without
+// a word, and the window closes by its close bar.
+TEST(LiteDevicesE2e, NothingStoredPlaysThroughCom1) {
+  player_run::ClearRegistry();
+  const std::string song = lite_run::Song("fresh.mid", 67, 4, 240, 120);
+  auto options = lite_run::Player({song}, lite_run::Tap(1500, lite_run::CloseButton()));
+  options.deviceName.clear();
+  const auto result = player_run::Run(options);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(Events(result, "messagebox").empty());
+  EXPECT_FALSE(player_run::Find(result, "90 43 64").empty());
+}
+
 TEST(LiteDevicesE2e, ANameOfNoDeviceShowsTheErrorWhileTheTitleScrolls) {
   const std::string song = lite_run::Song("unheard.mid", 69, 8, 240, 120);
-  const char16_t* names[] = {u"", u"WMM1:", nullptr};
+  const char16_t* names[] = {u"", u"WMM1:"};
   for (const char16_t* name : names) {
     StoreDeviceName(name);
     const std::string first = sandbox::HostPath("band-1.png"), second = sandbox::HostPath("band-2.png");
@@ -65,8 +78,7 @@ TEST(LiteDevicesE2e, ANameOfNoDeviceShowsTheErrorWhileTheTitleScrolls) {
                                                 "\n1800 press OK\n2200 close\n");
     options.deviceName.clear();
     const auto result = player_run::Run(options);
-    const std::string label = name ? "\"" + std::string(name, name + std::char_traits<char16_t>::length(name)) + "\""
-                                   : std::string("missing");
+    const std::string label = "\"" + std::string(name, name + std::char_traits<char16_t>::length(name)) + "\"";
     EXPECT_EQ(result.exitCode, 0) << label;
     const auto boxes = Events(result, "messagebox");
     ASSERT_EQ(boxes.size(), 1u) << label;

@@ -3,7 +3,10 @@
 // refusals with their messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "lite_player_run.h"
+#include "screenshot.h"
 
 namespace {
 
@@ -46,6 +49,41 @@ TEST(LiteListsE2e, StepsThroughAListWithAMissingEntry) {
   for (const auto& w : result.writes)
     if (w.hex.rfind("90 ", 0) == 0) keys.push_back(w.hex);
   EXPECT_EQ(keys, (std::vector<std::string>{"90 3C 64", "90 3E 64", "90 3C 64", "90 3E 64"}));
+}
+
+// Shuffle and repeat on a list of four: with shuffle on, next plays every entry once in a
+// round and then starts a new round; repeat only changes its button's look, so a song that
+// ends is followed by nothing.
+TEST(LiteListsE2e, ShuffleGoesRoundTheListAndRepeatOnlyLights) {
+  std::vector<std::u16string> entries;
+  for (const char* name : {"a.mid", "b.mid", "c.mid", "d.mid"}) {
+    lite_run::Song(name, 0x40 + static_cast<int>(entries.size()), 1, 480, 240);
+    entries.push_back(sandbox::DevicePath(name));
+  }
+  const std::string list = player_run::List("round.dkq", entries);
+  const std::string unlit = sandbox::HostPath("repeat-1.png"), lit = sandbox::HostPath("repeat-2.png");
+  std::string script = "600 shot " + unlit + "\n" + Tap(700, Transport(Button::kRepeat)) + "900 shot " + lit + "\n" +
+                       Tap(1500, Transport(Button::kShuffle));
+  for (int step = 0; step < 4; ++step) script += Tap(2000 + 700 * step, Transport(Button::kNext));
+  script += "5200 close\n";
+  const auto result = player_run::Run(lite_run::Player({list}, script));
+  EXPECT_EQ(result.exitCode, 0);
+
+  const std::vector<std::string> played = SongTitles(result);
+  ASSERT_EQ(played.size(), 5u);
+  EXPECT_EQ(played[0], "1.a");
+  std::vector<std::string> round(played.begin(), played.begin() + 4);
+  std::sort(round.begin(), round.end());
+  EXPECT_EQ(round, (std::vector<std::string>{"1.a", "2.b", "3.c", "4.d"})) << "each entry once in a round";
+  // One note a song: no song played again by itself.
+  EXPECT_EQ(lite_run::Starting(result, "90 ").size(), 5u);
+
+  const auto button = Transport(Button::kRepeat);
+  const screenshot::Shot before = screenshot::Read(unlit), after = screenshot::Read(lit);
+  bool looksPressed = false;
+  for (int dx = -8; dx <= 8; ++dx)
+    for (int dy = -8; dy <= 8; ++dy) looksPressed |= before.At(button.x + dx, button.y + dy) != after.At(button.x + dx, button.y + dy);
+  EXPECT_TRUE(looksPressed);
 }
 
 // A list of three bytes: the byte-order mark and a line without its end.

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "lite_player_run.h"
+#include "login_bus.h"
 #include "run_program.h"
 #include "screenshot.h"
 
@@ -79,6 +80,46 @@ TEST_F(LiteWindowE2e, StandsWhereStoredAndMovesByTheArrowKeys) {
   EXPECT_EQ(StoredNumber(u"Top"), 19);
 }
 
+// A place off the screen (as 23 presses of Left or X = -400 in the setup stored it) is
+// pulled in at start, the arrow keys stop at the screen's edges, and the place on the screen
+// is what is stored.
+TEST_F(LiteWindowE2e, StaysWholeOnTheScreen) {
+  Write(HKEY_CURRENT_USER, kSettingsKey, u"Left", static_cast<DWORD>(-400));
+  Write(HKEY_CURRENT_USER, kSettingsKey, u"Top", 20);
+  const std::string song = lite_run::Song("edge.mid", 60, 20, 240, 200);
+  const std::string pulled = sandbox::HostPath("edge-1.png"), stopped = sandbox::HostPath("edge-2.png");
+  std::string script = "700 shot " + pulled + "\n";
+  for (int press = 0; press < 3; ++press) script += std::to_string(800 + 100 * press) + " key Left\n";
+  script += "1200 key Right\n1400 shot " + stopped + "\n" + lite_run::Tap(1600, lite_run::Screen(13, 12, 10, 20));
+  auto result = player_run::Run(lite_run::Player({song}, script));
+  EXPECT_EQ(result.exitCode, 0);
+  const auto faceAt = [](const std::string& shot, int left, int top) {
+    const screenshot::Shot picture = screenshot::Read(shot);
+    const auto line = lite_run::Screen(lite_run::kFaceX, lite_run::kFaceY + 17, left, top);
+    return picture.At(line.x, line.y) == kDim && picture.At(line.x - 1, line.y) != kDim;
+  };
+  EXPECT_TRUE(faceAt(pulled, 0, 20));
+  EXPECT_TRUE(faceAt(stopped, 10, 20));
+  EXPECT_EQ(StoredNumber(u"Left"), 10);
+  EXPECT_EQ(StoredNumber(u"Top"), 20);
+
+  // Past the right and bottom edges: pulled in so the whole window shows, and Right and Down
+  // move it no further.
+  Write(HKEY_CURRENT_USER, kSettingsKey, u"Left", 5000);
+  Write(HKEY_CURRENT_USER, kSettingsKey, u"Top", 5000);
+  result = player_run::Run(lite_run::Player({song}, "600 close\n"));
+  const std::optional<LONG> right = StoredNumber(u"Left"), bottom = StoredNumber(u"Top");
+  ASSERT_TRUE(right && bottom);
+  EXPECT_GT(*right, 0);
+  EXPECT_LT(*right, 640 - 100);
+  EXPECT_GT(*bottom, 0);
+  EXPECT_LT(*bottom, 480 - 50);
+  result = player_run::Run(lite_run::Player({song}, "600 key Right\n700 key Down\n900 close\n"));
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(StoredNumber(u"Left"), right);
+  EXPECT_EQ(StoredNumber(u"Top"), bottom);
+}
+
 TEST_F(LiteWindowE2e, SuspendGuardHoldsWhileOpenAndPutsBackOnlyWhatItChanged) {
   ASSERT_TRUE(StoreNumber(u"Suspend", 1));
   Write(u"BattPowerOff", 180);
@@ -120,6 +161,27 @@ TEST_F(LiteWindowE2e, SuspendGuardHoldsWhileOpenAndPutsBackOnlyWhatItChanged) {
   result = player_run::Run(lite_run::Player({song}, "600 close\n"));
   EXPECT_EQ(Read(u"BattPowerOff"), DWORD{180});
   EXPECT_EQ(Read(u"ExtPowerOff"), std::nullopt);
+}
+
+// "Suspend" on from the first start: the power key does not exist yet. The guard makes it with
+// the platform's defaults, and while the window is open the host's idle and sleep lock is
+// held too; both go when the close bar closes the window.
+TEST_F(LiteWindowE2e, SuspendGuardWorksFromAFreshStateAndKeepsTheHostAwake) {
+  login_bus::LoginBus login;
+  ASSERT_TRUE(login.ready());
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, kPowerKey);
+  Write(HKEY_CURRENT_USER, kSettingsKey, u"Suspend", 1);
+  const std::string song = lite_run::Song("awake.mid", 62, 2, 240, 120);
+  const auto running = player_run::Start(lite_run::Player({song}, lite_run::Tap(2500, lite_run::CloseButton())));
+  EXPECT_EQ(login.Report(), "inhibit\tidle:sleep\tmelodeck-lite\tA song is playing\tblock");
+  ASSERT_TRUE(GuardSet());
+  EXPECT_EQ(Read(u"ExtPowerOff"), DWORD{0});
+  const auto result = player_run::Finish(running);
+  EXPECT_EQ(login.Report(), "released\t1");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(Events(result, "messagebox").empty());
+  EXPECT_EQ(Read(u"BattPowerOff"), DWORD{180});
+  EXPECT_EQ(Read(u"ExtPowerOff"), DWORD{180});
 }
 
 }  // namespace

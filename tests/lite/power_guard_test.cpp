@@ -93,14 +93,17 @@ TEST_F(PowerGuard, SetsBothToZeroAndPutsBackExactlyWhatWasThere) {
   EXPECT_TRUE(events.empty());
 }
 
-TEST_F(PowerGuard, WithoutThePowerKeyItSaysSoAndChangesNothing) {
+// A first start: the power key does not exist yet. The guard makes it with the platform's
+// default time-outs and works as it does on any later start.
+TEST_F(PowerGuard, AMissingPowerKeyIsMadeWithThePlatformsDefaults) {
   RegDeleteKeyW(HKEY_LOCAL_MACHINE, kPowerKey);
   lite::DisableAutoSuspend(nullptr);
+  EXPECT_EQ(Get(u"BattPowerOff"), Number(0));
+  EXPECT_EQ(Get(u"ExtPowerOff"), Number(0));
   lite::RestoreAutoSuspend(nullptr);
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_NE(events[0].find(u"サスペンドの設定が出来ませんでした"), std::u16string::npos);
-  HKEY key = nullptr;
-  EXPECT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kPowerKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(Get(u"BattPowerOff"), Number(180));
+  EXPECT_EQ(Get(u"ExtPowerOff"), Number(180));
+  EXPECT_TRUE(events.empty());
 }
 
 }  // namespace

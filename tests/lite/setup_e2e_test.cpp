@@ -284,4 +284,40 @@ TEST_F(SetupE2e, StartSavesAndStartsThePlayerWithTheChosenFile) {
   EXPECT_EQ(run_program::FinishAdopted(std::chrono::seconds(0)), std::nullopt);
 }
 
+// The zone follows the thumb as the arrow keys leave it: eight presses of Up from 0 stand at
+// -8, "遅い".
+TEST_F(SetupE2e, SpeedZoneFollowsTheArrowKeys) {
+  player_run::Run(SetupRun("1200 press ｷｬﾝｾﾙ\n"));  // the first run's values: speed 0
+  const std::string shot = sandbox::HostPath("keys.png");
+  std::string script = std::string("1200 tap ") + kSpeedThumb + "\n";
+  for (int press = 0; press < 8; ++press) script += std::to_string(1400 + 50 * press) + " key Up\n";
+  script += "2000 shot " + shot + "\n2100 press 更新\n2400 press ｷｬﾝｾﾙ\n";
+  EXPECT_EQ(player_run::Run(SetupRun(script)).exitCode, 0);
+  EXPECT_EQ(CheckedZone(shot), 0);
+  EXPECT_EQ(player_run::StoredNumber(u"VolumeSpeed"), -8);
+}
+
+// "起動" asks for the song in the user's home folder: a name typed alone is found there.
+TEST_F(SetupE2e, StartAsksInTheHomeFolder) {
+  std::filesystem::create_directories(sandbox::HostPath("home"));
+  smf::File song;
+  song.chunks = {smf::Track({{0, "90 3D 64"}, {480, "80 3D 00"}})};
+  smf::Save(sandbox::HostPath("home/at-home.mid"), smf::Build(song));
+  const char* home = getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  setenv("HOME", sandbox::HostPath("home").c_str(), 1);
+  auto options = SetupRun("1200 press 起動\n1900 text at-home.mid\n2200 press OK\n");
+  options.childScript = "1500 close\n";
+  const auto setup = player_run::Start(options);
+  const auto result = player_run::Finish(setup);
+  setenv("HOME", savedHome.c_str(), 1);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(WaitFor([&] {
+    for (const auto& write : sandbox::ReadCapture(setup.capture))
+      if (write.hex == "90 3D 64") return !MutexHeld(u"MDECK");
+    return false;
+  }));
+  EXPECT_TRUE(player_run::Events(result, "messagebox").empty());
+}
+
 }  // namespace

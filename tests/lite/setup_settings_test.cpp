@@ -65,15 +65,4 @@ TEST_F(SetupSettingsTest, LaterRunsReadTypedValuesAndKeepDefaultsForTheRest) {
   EXPECT_FALSE(key.ReadDword(u"Top", top));
 }
 
-TEST(SetupDeviceEntries, StoredNamesSelectTheirEntryBySubstring) {
-  struct Case {
-    const WCHAR* name;
-    int entry;
-  };
-  for (const Case& c : {Case{u"COM1:", 0}, Case{u"COM4:", 3}, Case{u"TGX1:", 4}, Case{u"SSS1:", 5},
-                        Case{u"xCOM2:", 1}, Case{u"WMM1:", -1}, Case{u"COM5:", -1}, Case{u"", -1}}) {
-    EXPECT_EQ(lite::DeviceEntryFor(c.name), c.entry) << ce::Utf8FromUtf16(c.name);
-  }
-}
-
 }  // namespace

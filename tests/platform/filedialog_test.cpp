@@ -233,6 +233,30 @@ TEST_F(FileDialog, FoldersAreEnteredAndLeft) {
   EXPECT_EQ(std::u16string(run.file), u"\\top.mid");
 }
 
+// Without a folder of the caller's, the dialog opens in the user's home folder when the
+// device can reach it, else at the root.
+TEST_F(FileDialog, WithoutAFolderItOpensInTheHomeFolder) {
+  const char* home = getenv("HOME");
+  const std::string saved = home ? home : "";
+  const struct {
+    std::string home;
+    std::u16string shown;
+  } cases[] = {{root_ + "/Music/Sub", u"\\Music\\Sub"}, {root_ + "/gone", u"\\"}, {"/", u"\\"}};
+  for (const auto& c : cases) {
+    setenv("HOME", c.home.c_str(), 1);
+    for (const bool save : {false, true}) {
+      Run run;
+      Prepare(run, 0, 1, u"mid");
+      Start(run, save);
+      HWND dialog = WaitFor(save ? u"名前を付けて保存" : u"開く");
+      EXPECT_EQ(FolderShown(dialog), c.shown) << c.home;
+      PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      Finish(run);
+    }
+  }
+  setenv("HOME", saved.c_str(), 1);
+}
+
 TEST_F(FileDialog, MissingFileIsRefusedAndCancelAnswersFalse) {
   Run run;
   Prepare(run, OFN_FILEMUSTEXIST, 1, u"mid");

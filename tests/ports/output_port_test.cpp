@@ -30,7 +30,9 @@ class OutputPortTest : public ::testing::Test {
 
   // Opens the port on the device named by the settings, as the players read it.
   static PortError Open(OutputPort& port, OutputPort::Fallback fallback = OutputPort::Fallback::WarnAndUseCom1) {
-    return port.OpenPort(ReadPlaybackSettings(false).deviceName.c_str(), players::ShowPortNotice, fallback);
+    const PlaybackSettings stored = ReadPlaybackSettings(false);
+    return port.OpenPort(stored.deviceNameStored ? stored.deviceName.c_str() : nullptr, players::ShowPortNotice,
+                         fallback);
   }
 
   std::string com1_;
@@ -53,7 +55,12 @@ TEST_F(OutputPortTest, DeviceIsChosenByTheSetting) {
       {u"COM2:x", OutputPort::Fallback::WarnAndUseCom1, PortErrc::kNone, u"COM1:", {kWarning}},  // too long to read
       {u"SSS1:", OutputPort::Fallback::WarnAndUseCom1, PortErrc::kSoftwareSynthesizer, u"SSS1:", {kSynthNote}},
       {u"TGX1:", OutputPort::Fallback::WarnAndUseCom1, PortErrc::kNoDevice, u"TGX1:", {}},  // no tonecard.so beside the test
-      {u"WMM1:", OutputPort::Fallback::Fail, PortErrc::kNoDevice, u"WMM1:", {}},
+      // The compact player: nothing stored plays through COM1: quietly; a stored name of no
+      // known kind fails.
+      {u"WMM1:", OutputPort::Fallback::UnsetIsCom1, PortErrc::kNoDevice, u"WMM1:", {}},
+      {std::nullopt, OutputPort::Fallback::UnsetIsCom1, PortErrc::kNone, u"COM1:", {}},
+      {u"", OutputPort::Fallback::UnsetIsCom1, PortErrc::kNoDevice, u"", {}},
+      {u"COM2:x", OutputPort::Fallback::UnsetIsCom1, PortErrc::kNoDevice, u"", {}},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -217,7 +217,6 @@ TEST_F(MainWindowTest, PlayCommandWaitsHalfASecond) {
   EXPECT_EQ(SendMessageW(window().window, WM_COMMAND, 40004, 0), 0);
   EXPECT_EQ(SendMessageW(window().window, WM_COMMAND, 40099, 0), 0);
   EXPECT_EQ(window().calls, (std::vector<std::string>{"Play", "Pause", "Stop", "SongEnded"}));
-  EXPECT_EQ(QueryInstance(window().window), GetModuleHandleW(nullptr));
 }
 
 // Last: closing releases the surfaces.

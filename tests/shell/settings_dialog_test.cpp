@@ -14,6 +14,7 @@
 
 #include "driven_dialog.h"
 #include "sandbox.h"
+#include "settings/settings_key.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
 
@@ -121,12 +122,6 @@ TEST_F(SettingsDialogTest, StoredSettingsFillThePages) {
     EXPECT_EQ(Number(basic, BasicSettingsPage::kLeftBox), 30);
     EXPECT_EQ(DeviceEntry(d), 4);
   });
-}
-
-TEST(DeviceEntryTest, StoredDeviceNamesSelectTheirEntry) {
-  const std::pair<std::u16string, int> cases[] = {{u"WMM1:", 0},  {u"COM1:", 0}, {u"COM3:", 2},
-                                                  {u"xCOM4:", 3}, {u"SSS1:", 5}, {u"MIDI", -1}};
-  for (const auto& [name, entry] : cases) EXPECT_EQ(DeviceEntryFor(name.c_str()), entry) << entry;
 }
 
 TEST_F(SettingsDialogTest, UpdateWritesEverySettingAndMovesTheWindow) {

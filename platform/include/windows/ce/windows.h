@@ -37,6 +37,7 @@
 
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
+#define SM_CXVSCROLL 2  // the width of a vertical scroll bar, and of a combo box's button
 
 // Virtual keys. Letters and digits are their upper-case ASCII codes.
 #define VK_LBUTTON 0x01
