@@ -11,6 +11,7 @@
 
 #include "ports/midi.h"
 #include "settings/devices.h"
+#include "settings/settings.h"
 
 namespace {
 

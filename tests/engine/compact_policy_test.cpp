@@ -117,7 +117,7 @@ TEST_F(CompactPolicyTest, PortRule) {
   UseSong(OneTrack({{0, "90 3C 7F"}}));
   StartResult started = player().PrepareStart();
   EXPECT_TRUE(started);
-  EXPECT_TRUE(started.portOpen);
+  EXPECT_TRUE(started.PortOpen());
   EXPECT_EQ(std::u16string(player().Port().DeviceName()), u"COM1:");
 
   SetUp();
@@ -125,7 +125,7 @@ TEST_F(CompactPolicyTest, PortRule) {
   UseSong(OneTrack({{0, "90 3C 7F"}}));
   started = player().PrepareStart();
   EXPECT_TRUE(started);
-  EXPECT_FALSE(started.portOpen);
+  EXPECT_FALSE(started.PortOpen());
   EXPECT_TRUE(panel().notices.empty());
 }
 

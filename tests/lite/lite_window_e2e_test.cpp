@@ -84,8 +84,8 @@ TEST_F(LiteWindowE2e, StandsWhereStoredAndMovesByTheArrowKeys) {
 // pulled in at start, the arrow keys stop at the screen's edges, and the place on the screen
 // is what is stored.
 TEST_F(LiteWindowE2e, StaysWholeOnTheScreen) {
-  Write(HKEY_CURRENT_USER, kSettingsKey, u"Left", static_cast<DWORD>(-400));
-  Write(HKEY_CURRENT_USER, kSettingsKey, u"Top", 20);
+  StoreNumber(u"Left", static_cast<DWORD>(-400));
+  StoreNumber(u"Top", 20);
   const std::string song = lite_run::Song("edge.mid", 60, 20, 240, 200);
   const std::string pulled = sandbox::HostPath("edge-1.png"), stopped = sandbox::HostPath("edge-2.png");
   std::string script = "700 shot " + pulled + "\n";
@@ -105,8 +105,8 @@ TEST_F(LiteWindowE2e, StaysWholeOnTheScreen) {
 
   // Past the right and bottom edges: pulled in so the whole window shows, and Right and Down
   // move it no further.
-  Write(HKEY_CURRENT_USER, kSettingsKey, u"Left", 5000);
-  Write(HKEY_CURRENT_USER, kSettingsKey, u"Top", 5000);
+  StoreNumber(u"Left", 5000);
+  StoreNumber(u"Top", 5000);
   result = player_run::Run(lite_run::Player({song}, "600 close\n"));
   const std::optional<LONG> right = StoredNumber(u"Left"), bottom = StoredNumber(u"Top");
   ASSERT_TRUE(right && bottom);
@@ -170,7 +170,7 @@ TEST_F(LiteWindowE2e, SuspendGuardWorksFromAFreshStateAndKeepsTheHostAwake) {
   login_bus::LoginBus login;
   ASSERT_TRUE(login.ready());
   RegDeleteKeyW(HKEY_LOCAL_MACHINE, kPowerKey);
-  Write(HKEY_CURRENT_USER, kSettingsKey, u"Suspend", 1);
+  StoreNumber(u"Suspend", 1);
   const std::string song = lite_run::Song("awake.mid", 62, 2, 240, 120);
   const auto running = player_run::Start(lite_run::Player({song}, lite_run::Tap(2500, lite_run::CloseButton())));
   EXPECT_EQ(login.Report(), "inhibit\tidle:sleep\tmelodeck-lite\tA song is playing\tblock");

@@ -306,17 +306,18 @@ TEST_F(SetupE2e, StartAsksInTheHomeFolder) {
   const char* home = getenv("HOME");
   const std::string savedHome = home ? home : "";
   setenv("HOME", sandbox::HostPath("home").c_str(), 1);
-  auto options = SetupRun("1200 press 起動\n1900 text at-home.mid\n2200 press OK\n");
-  options.childScript = "1500 close\n";
+  // The player that the setup starts is handed to this process when the setup ends.
+  ASSERT_TRUE(run_program::AdoptGrandchildren());
+  auto options = SetupRun("1200 press 起動\n0 wait window 開く\n100 text at-home.mid\n400 press OK\n");
+  options.childScript = "0 wait title at-home\n500 close\n";
   const auto setup = player_run::Start(options);
   const auto result = player_run::Finish(setup);
   setenv("HOME", savedHome.c_str(), 1);
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_TRUE(WaitFor([&] {
-    for (const auto& write : sandbox::ReadCapture(setup.capture))
-      if (write.hex == "90 3D 64") return !MutexHeld(u"MDECK");
-    return false;
-  }));
+  EXPECT_EQ(run_program::FinishAdopted(std::chrono::seconds(30)), 0);
+  bool played = false;
+  for (const auto& write : sandbox::ReadCapture(setup.capture)) played = played || write.hex == "90 3D 64";
+  EXPECT_TRUE(played) << "the player played the song found in the home folder";
   EXPECT_TRUE(player_run::Events(result, "messagebox").empty());
 }
 
