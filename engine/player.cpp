@@ -65,8 +65,10 @@ StartResult Player::PrepareStart() {
   if (!LoadSong(sequencer_.LoadedSong(), currentPath_, titlePrefix, notices)) return {StartFailure::kSongNotLoaded, {}};
   settings_ = owner_.Settings();
   sequencer_.Rewind();
-  const PortError opened = port_.OpenPort(
-      settings_.deviceName.c_str(), [this](PortNotice notice) { owner_.ShowPortNotice(notice); }, policy_.portFallback);
+  // A name that is not stored at all opens as null: the policy's fallback decides.
+  const PortError opened =
+      port_.OpenPort(settings_.deviceNameStored ? settings_.deviceName.c_str() : nullptr,
+                     [this](PortNotice notice) { owner_.ShowPortNotice(notice); }, policy_.portFallback);
   if (opened && policy_.failedPortStopsStart) return {StartFailure::kPortNotOpened, opened};
   return {StartFailure::kNone, opened};
 }
