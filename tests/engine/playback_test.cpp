@@ -154,12 +154,8 @@ TEST_F(PlaybackTest, NothingIsSentOrEndedAfterAPauseOrStop) {
 // pulled from a raw device): the sequencer sends nothing more and ends, and the owner hears
 // of it once with the port's reason.
 TEST_F(PlaybackTest, AWriteTheDeviceRefusesEndsTheSendingAndTellsTheOwner) {
-  signal(SIGPIPE, SIG_IGN);  // as the programs do: a write to a FIFO without a reader fails
-  const std::string fifo = sandbox::HostPath("device.fifo");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  const int reader = sandbox::RawFifoTo("CE_COM1", "device.fifo");
   ASSERT_GE(reader, 0);
-  setenv("CE_COM1", ("raw:" + fifo).c_str(), 1);
   UseSong(song_);
   ASSERT_TRUE(player().StartPlayback());
   ce::AdvanceVirtualClock(1);

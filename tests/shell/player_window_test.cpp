@@ -129,12 +129,8 @@ TEST_F(PlayerWindowTest, ASongEndAfterTheSongWasLeftIsIgnored) {
 // cable pulled from a raw device) stops the player as Stop does, with the device's box once;
 // the list does not move on.
 TEST_F(PlayerWindowTest, ADeviceThatFailsUnderTheSongStopsThePlayerWithItsBox) {
-  signal(SIGPIPE, SIG_IGN);  // as the programs do: a write to a FIFO without a reader fails
-  const std::string fifo = sandbox::HostPath("device.fifo");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  const int reader = sandbox::RawFifoTo("CE_COM1", "device.fifo");
   ASSERT_GE(reader, 0);
-  setenv("CE_COM1", ("raw:" + fifo).c_str(), 1);
   smf::File song;
   song.chunks = {smf::Track({{0, "90 3C 64"}, {48, "90 3E 64"}, {4800, "80 3C 00"}})};
   window_.player.SetCurrentPath(SaveList("list.dkq", {SaveSong("a.mid", song), SaveSong("b.mid")}).c_str());

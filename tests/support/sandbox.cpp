@@ -1,5 +1,9 @@
 #include "sandbox.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +46,15 @@ std::string CaptureTo(const char* variable, std::string_view name) {
   std::filesystem::remove(path);
   setenv(variable, ("capture:" + path).c_str(), 1);
   return path;
+}
+
+int RawFifoTo(const char* variable, std::string_view name) {
+  signal(SIGPIPE, SIG_IGN);
+  const std::string fifo = HostPath(name);
+  std::filesystem::remove(fifo);
+  if (mkfifo(fifo.c_str(), 0600) != 0) return -1;
+  setenv(variable, ("raw:" + fifo).c_str(), 1);
+  return open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
 std::vector<Write> ReadCapture(const std::string& hostPath) {

@@ -18,6 +18,11 @@ std::u16string DevicePath(std::string_view name);
 // Routes a device's endpoint ("CE_COM1") to a fresh capture file in the sandbox; answers
 // its host path.
 std::string CaptureTo(const char* variable, std::string_view name);
+// Routes a device's endpoint to a fresh FIFO in the sandbox (a raw device whose writes fail
+// once its reader goes away, as a pulled USB cable's do) and opens its reader; answers the
+// reader's descriptor, -1 when the FIFO could not be made. SIGPIPE is ignored, as the
+// programs do.
+int RawFifoTo(const char* variable, std::string_view name);
 
 struct Write {
   uint32_t tick;
