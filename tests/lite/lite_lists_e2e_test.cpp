@@ -69,14 +69,15 @@ TEST(LiteListsE2e, ShuffleGoesRoundTheListAndRepeatOnlyLights) {
   const auto result = player_run::Run(lite_run::Player({list}, script));
   EXPECT_EQ(result.exitCode, 0);
 
-  const std::vector<std::string> played = SongTitles(result);
-  ASSERT_EQ(played.size(), 5u);
-  EXPECT_EQ(played[0], "1.a");
-  std::vector<std::string> round(played.begin(), played.begin() + 4);
+  EXPECT_EQ(SongTitles(result).front(), "1.a");
+  // Each song is one note of a key of its own, so the notes tell the order played (a title
+  // is logged only when it changes, and a new round may begin with the song just heard).
+  std::vector<std::string> keys;
+  for (const size_t at : lite_run::Starting(result, "90 ")) keys.push_back(result.writes[at].hex.substr(3, 2));
+  ASSERT_EQ(keys.size(), 5u) << "five songs, none played again by itself";
+  std::vector<std::string> round(keys.begin(), keys.begin() + 4);
   std::sort(round.begin(), round.end());
-  EXPECT_EQ(round, (std::vector<std::string>{"1.a", "2.b", "3.c", "4.d"})) << "each entry once in a round";
-  // One note a song: no song played again by itself.
-  EXPECT_EQ(lite_run::Starting(result, "90 ").size(), 5u);
+  EXPECT_EQ(round, (std::vector<std::string>{"40", "41", "42", "43"})) << "each entry once in a round";
 
   const auto button = Transport(Button::kRepeat);
   const screenshot::Shot before = screenshot::Read(unlit), after = screenshot::Read(lit);
