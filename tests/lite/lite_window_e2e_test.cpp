@@ -22,6 +22,14 @@ using player_run::StoredNumber;
 constexpr const char16_t* kPowerKey = u"SYSTEM\\CurrentControlSet\\Control\\Power";
 constexpr COLORREF kDim = RGB(0, 128, 0);  // the face's line under the title band
 
+// Whether the window stands at (left, top) in the screenshot: the face's first pixel of the
+// dim line under the title band, with the picture's frame just left of it.
+bool FaceAt(const std::string& shot, int left, int top) {
+  const screenshot::Shot picture = screenshot::Read(shot);
+  const auto line = lite_run::Screen(lite_run::kFaceX, lite_run::kFaceY + 17, left, top);
+  return picture.At(line.x, line.y) == kDim && picture.At(line.x - 1, line.y) != kDim;
+}
+
 // Writes (or, without a value, removes) a platform power value.
 void Write(const char16_t* name, std::optional<DWORD> value) {
   HKEY key = nullptr;
@@ -67,15 +75,8 @@ TEST_F(LiteWindowE2e, StandsWhereStoredAndMovesByTheArrowKeys) {
   const auto result = player_run::Run(lite_run::Player(
       {song}, "800 shot " + before + "\n900 key Left\n1200 key shift+Up\n1500 shot " + after + "\n1800 close\n"));
   EXPECT_EQ(result.exitCode, 0);
-  // The face's first pixel of the dim line under the title band, with the picture's frame
-  // just left of it, tells where the window stands.
-  const auto faceAt = [](const std::string& shot, int left, int top) {
-    const screenshot::Shot picture = screenshot::Read(shot);
-    const auto line = lite_run::Screen(lite_run::kFaceX, lite_run::kFaceY + 17, left, top);
-    return picture.At(line.x, line.y) == kDim && picture.At(line.x - 1, line.y) != kDim;
-  };
-  EXPECT_TRUE(faceAt(before, 30, 20));
-  EXPECT_TRUE(faceAt(after, 20, 19));
+  EXPECT_TRUE(FaceAt(before, 30, 20));
+  EXPECT_TRUE(FaceAt(after, 20, 19));
   EXPECT_EQ(StoredNumber(u"Left"), 20);
   EXPECT_EQ(StoredNumber(u"Top"), 19);
 }
@@ -93,13 +94,8 @@ TEST_F(LiteWindowE2e, StaysWholeOnTheScreen) {
   script += "1200 key Right\n1400 shot " + stopped + "\n" + lite_run::Tap(1600, lite_run::Screen(13, 12, 10, 20));
   auto result = player_run::Run(lite_run::Player({song}, script));
   EXPECT_EQ(result.exitCode, 0);
-  const auto faceAt = [](const std::string& shot, int left, int top) {
-    const screenshot::Shot picture = screenshot::Read(shot);
-    const auto line = lite_run::Screen(lite_run::kFaceX, lite_run::kFaceY + 17, left, top);
-    return picture.At(line.x, line.y) == kDim && picture.At(line.x - 1, line.y) != kDim;
-  };
-  EXPECT_TRUE(faceAt(pulled, 0, 20));
-  EXPECT_TRUE(faceAt(stopped, 10, 20));
+  EXPECT_TRUE(FaceAt(pulled, 0, 20));
+  EXPECT_TRUE(FaceAt(stopped, 10, 20));
   EXPECT_EQ(StoredNumber(u"Left"), 10);
   EXPECT_EQ(StoredNumber(u"Top"), 20);
 
