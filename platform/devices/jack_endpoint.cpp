@@ -1,10 +1,13 @@
 // A JACK MIDI output port: the program becomes a JACK client named after itself with one
 // MIDI output port, midi_out, connected at the open to the input port the setting names
-// (when it names one). The writer stamps each message with the JACK frame time of its write
-// and hands it to the process callback through a ring buffer; the callback places it one
-// period later at the same place in the period, so the graph hears the song's timing to the
-// frame. The callback takes no lock and allocates nothing. The open never starts a server,
-// and writes fail once the server has gone.
+// (when it names one). The writer stamps each message with the server's clock at its write
+// and hands it to the process callback through a ring buffer; the callback turns that moment
+// into a frame with its own cycle's timing and places the message one period later at the
+// same place in the period, so the graph hears the song's timing to the frame. A frame time
+// taken at the write would be reckoned from an older cycle's timing, which strays from the
+// cycle that carries the message whenever the server runs late and corrects its estimate.
+// The callback takes no lock and allocates nothing. The open never starts a server, and
+// writes fail once the server has gone.
 #include <errno.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -29,7 +32,7 @@ constexpr size_t kRingBytes = 1 << 16;
 
 // What precedes each message's bytes in the ring.
 struct Header {
-  jack_nframes_t frame;  // the frame time of the write
+  jack_time_t moment;  // the server's clock at the write
   uint32_t size;
 };
 
@@ -156,7 +159,7 @@ std::vector<uint8_t>& JackEndpoint::Begin() {
 // The whole record is copied in before the write pointer moves, so the callback never sees
 // half of it.
 void JackEndpoint::Queue() {
-  const Header header{jack_frame_time(client_), static_cast<uint32_t>(record_.size() - sizeof(Header))};
+  const Header header{jack_get_time(), static_cast<uint32_t>(record_.size() - sizeof(Header))};
   std::memcpy(record_.data(), &header, sizeof header);
   jack_ringbuffer_data_t space[2];
   jack_ringbuffer_get_write_vector(ring_, space);
@@ -173,8 +176,8 @@ void JackEndpoint::Queue() {
 }
 
 // Each message written before this period began goes out in it, one period after the frame
-// of its write; one written later than that (the callback ran late) goes at the period's
-// start. A message the period's buffer cannot hold waits for the next period, unless it
+// of its write as this cycle reckons it; one written later than that (the callback ran late)
+// goes at the period's start. A message the period's buffer cannot hold waits for the next period, unless it
 // could never fit, and then it is dropped.
 int JackEndpoint::Process(jack_nframes_t frames, void* self) {
   auto& endpoint = *static_cast<JackEndpoint*>(self);
@@ -191,7 +194,8 @@ int JackEndpoint::Process(jack_nframes_t frames, void* self) {
     jack_ringbuffer_peek(endpoint.ring_, reinterpret_cast<char*>(&header), sizeof header);
     if (available < sizeof header + header.size) break;
     // Frame times wrap; their difference does not.
-    const auto offset = static_cast<int32_t>(header.frame + frames - start);
+    const jack_nframes_t written = jack_time_to_frames(endpoint.client_, header.moment);
+    const auto offset = static_cast<int32_t>(written + frames - start);
     if (offset >= static_cast<int32_t>(frames)) break;  // written in this period: the next one
     const jack_nframes_t at = std::max(last, static_cast<jack_nframes_t>(std::max(offset, 0)));
     jack_midi_data_t* event = jack_midi_event_reserve(buffer, at, header.size);

@@ -77,29 +77,51 @@ TEST_F(JackEndpointTest, MessagesArriveWholeAndInOrderBeforeTheClose) {
   EXPECT_EQ(jack_graph::Hex(events), expected);
 }
 
-// A message sounds exactly one period after the frame of its write.
+// A message sounds one period after its write, as the cycle that carries it reckons the
+// frames and the period's length (the receiver reckons with the same); the frame is exact,
+// so the moments agree to within a frame's rounding. While the server runs late (a client
+// overran its cycle) its estimate strays for a while, and the moments agree to within half a
+// period.
 TEST_F(JackEndpointTest, EachMessageLeavesOnePeriodAfterItsWrite) {
-  HANDLE port = OpenCom3("jack:" + receiver_->PortName());
-  ASSERT_NE(port, INVALID_HANDLE_VALUE);
-  struct Written {
-    jack_nframes_t before, after;
+  const auto frame = static_cast<int64_t>(1'000'000 / receiver_->SampleRate() + 1);
+  const auto period = static_cast<int64_t>(1'000'000.0 * server_->period() / receiver_->SampleRate());
+  const struct {
+    const char* name;
+    int64_t overrun;  // microseconds a client overruns every fourth write's cycle by
+    int64_t within;
+  } cases[] = {
+      {"on time", 0, frame},
+      {"running late", 6 * period, period / 2},
   };
-  std::vector<Written> written;
-  for (int i = 0; i < 40; ++i) {
-    const jack_nframes_t before = receiver_->FrameTime();
-    ASSERT_TRUE(Write(port, {0x90, static_cast<uint8_t>(i), 0x40}));
-    written.push_back({before, receiver_->FrameTime()});
-    std::this_thread::sleep_for(std::chrono::microseconds(1500 + 250 * (i % 7)));  // spreading the writes over periods
-  }
-  const std::vector<jack_graph::Event> events = TakeEvents(written.size());
-  CloseHandle(port);
-  ASSERT_EQ(events.size(), written.size());
-  const jack_nframes_t period = server_->period();
-  for (size_t i = 0; i < events.size(); ++i) {
-    EXPECT_EQ(events[i].bytes[1], i);
-    // Frame times wrap; their differences do not.
-    EXPECT_GE(static_cast<int32_t>(events[i].frame - (written[i].before + period)), 0) << i;
-    EXPECT_LE(static_cast<int32_t>(events[i].frame - (written[i].after + period)), 0) << i;
+  for (const auto& c : cases) {
+    HANDLE port = OpenCom3("jack:" + receiver_->PortName());
+    ASSERT_NE(port, INVALID_HANDLE_VALUE) << c.name;
+    const uint32_t xruns = receiver_->Xruns();
+    struct Written {
+      jack_time_t before, after;
+    };
+    std::vector<Written> written;
+    for (int i = 0; i < 40; ++i) {
+      if (c.overrun > 0 && i % 4 == 0) {
+        receiver_->OverrunNextCycle(std::chrono::microseconds(c.overrun));
+      }
+      const jack_time_t before = jack_get_time();
+      ASSERT_TRUE(Write(port, {0x90, static_cast<uint8_t>(i), 0x40})) << c.name;
+      written.push_back({before, jack_get_time()});
+      std::this_thread::sleep_for(std::chrono::microseconds(1500 + 250 * (i % 7)));  // spreading the writes over periods
+    }
+    const std::vector<jack_graph::Event> events = TakeEvents(written.size());
+    CloseHandle(port);
+    if (c.overrun > 0) {
+      EXPECT_GT(receiver_->Xruns(), xruns) << c.name;  // the server did run late
+    }
+    ASSERT_EQ(events.size(), written.size()) << c.name;
+    for (size_t i = 0; i < events.size(); ++i) {
+      EXPECT_EQ(events[i].bytes[1], i) << c.name;
+      const auto wrote = static_cast<int64_t>(events[i].usecs - events[i].periodUsecs);
+      EXPECT_GE(wrote, static_cast<int64_t>(written[i].before) - c.within) << c.name << " " << i;
+      EXPECT_LE(wrote, static_cast<int64_t>(written[i].after) + c.within) << c.name << " " << i;
+    }
   }
 }
 

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include "run_program.h"
@@ -23,6 +22,7 @@ constexpr auto kEndTimeout = std::chrono::seconds(10);
 
 struct Header {
   jack_time_t usecs;
+  jack_time_t periodUsecs;
   jack_nframes_t frame;
   uint32_t size;
 };
@@ -99,7 +99,7 @@ std::unique_ptr<Receiver> Receiver::Start(const std::string& clientName) {
   std::unique_ptr<Receiver> receiver(new Receiver(client, jack_ringbuffer_create(kRingBytes)));
   receiver->port_ = jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
   if (!receiver->port_ || jack_set_process_callback(client, Process, receiver.get()) != 0 ||
-      jack_activate(client) != 0) {
+      jack_set_xrun_callback(client, Xrun, receiver.get()) != 0 || jack_activate(client) != 0) {
     return nullptr;
   }
   return receiver;
@@ -112,22 +112,30 @@ Receiver::~Receiver() {
 
 std::string Receiver::PortName() const { return jack_port_name(port_); }
 jack_nframes_t Receiver::SampleRate() const { return jack_get_sample_rate(client_); }
-jack_nframes_t Receiver::FrameTime() const { return jack_frame_time(client_); }
 
 int Receiver::Process(jack_nframes_t frames, void* self) {
   auto& receiver = *static_cast<Receiver*>(self);
+  if (const int64_t overrun = receiver.overrun_.exchange(0)) std::this_thread::sleep_for(std::chrono::microseconds(overrun));
   void* buffer = jack_port_get_buffer(receiver.port_, frames);
-  const jack_nframes_t start = jack_last_frame_time(receiver.client_);
+  jack_nframes_t start = 0;
+  jack_time_t cycle = 0, next = 0;
+  float nominal = 0;
+  jack_get_cycle_times(receiver.client_, &start, &cycle, &next, &nominal);
   const uint32_t count = jack_midi_get_event_count(buffer);
   for (uint32_t i = 0; i < count; ++i) {
     jack_midi_event_t event;
     if (jack_midi_event_get(&event, buffer, i) != 0) continue;
-    const Header header{jack_frames_to_time(receiver.client_, start + event.time), start + event.time,
+    const Header header{jack_frames_to_time(receiver.client_, start + event.time), next - cycle, start + event.time,
                         static_cast<uint32_t>(event.size)};
     if (jack_ringbuffer_write_space(receiver.ring_) < sizeof header + event.size) break;
     jack_ringbuffer_write(receiver.ring_, reinterpret_cast<const char*>(&header), sizeof header);
     jack_ringbuffer_write(receiver.ring_, reinterpret_cast<const char*>(event.buffer), event.size);
   }
+  return 0;
+}
+
+int Receiver::Xrun(void* self) {
+  static_cast<Receiver*>(self)->xruns_.fetch_add(1);
   return 0;
 }
 
@@ -138,7 +146,7 @@ std::vector<Event> Receiver::Take() {
     jack_ringbuffer_peek(ring_, reinterpret_cast<char*>(&header), sizeof header);
     if (jack_ringbuffer_read_space(ring_) < sizeof header + header.size) break;
     jack_ringbuffer_read_advance(ring_, sizeof header);
-    Event event{header.frame, header.usecs, std::vector<uint8_t>(header.size)};
+    Event event{header.frame, header.usecs, header.periodUsecs, std::vector<uint8_t>(header.size)};
     jack_ringbuffer_read(ring_, reinterpret_cast<char*>(event.bytes.data()), header.size);
     events.push_back(std::move(event));
   }

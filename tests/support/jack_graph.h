@@ -6,6 +6,7 @@
 #include <jack/jack.h>
 #include <jack/ringbuffer.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -42,6 +43,7 @@ class Server {
 struct Event {
   jack_nframes_t frame;  // the frame time at which it sounds
   jack_time_t usecs;     // that frame's moment on the system's clock, as the server tells it
+  jack_time_t periodUsecs;  // how long the period that carried it lasts, as the server reckons it
   std::vector<uint8_t> bytes;
 };
 
@@ -57,8 +59,11 @@ class Receiver {
   // The full name of the input port ("receiver:in").
   std::string PortName() const;
   jack_nframes_t SampleRate() const;
-  // The frame time now, as any client of the server estimates it.
-  jack_nframes_t FrameTime() const;
+  // The cycles the server ran late (its xruns) since the client joined.
+  uint32_t Xruns() const { return xruns_.load(); }
+  // Makes the client's next cycle take `time` longer, as a client that overruns its period
+  // does: the server, which waits for it, runs late.
+  void OverrunNextCycle(std::chrono::microseconds time) { overrun_.store(time.count()); }
   // Every event received since the last call, in order.
   std::vector<Event> Take();
   // Takes events until `done` holds for all taken so far or `timeout` passes; answers them all.
@@ -68,10 +73,13 @@ class Receiver {
  private:
   Receiver(jack_client_t* client, jack_ringbuffer_t* ring) : client_(client), ring_(ring) {}
   static int Process(jack_nframes_t frames, void* self);
+  static int Xrun(void* self);
 
   jack_client_t* client_;
   jack_ringbuffer_t* ring_;
   jack_port_t* port_ = nullptr;
+  std::atomic<uint32_t> xruns_{0};
+  std::atomic<int64_t> overrun_{0};  // microseconds
 };
 
 template <typename Done>
