@@ -5,8 +5,9 @@
 // other, each a click track (a woodblock note on and off every 62.5 ms):
 // - the port: this program writes each message through a port routed to jack:receiver:in,
 //   noting the server's clock at the write, and each message's moment is compared with its
-//   write's plus the fixed latency of one period. This is the port's own placement, whatever
-//   the writing thread's wake-ups;
+//   write's plus the fixed latency of one period (as long as the server reckons the period
+//   that carried it). This is the port's own placement, whatever the writing thread's
+//   wake-ups;
 // - melodeck plays the track as a song to the same port, and each moment is compared with the
 //   message's due time on the song's grid once the one constant latency (the port's period,
 //   the player's start) is taken away. A message is written when the sequencer wakes, so
@@ -130,16 +131,18 @@ Figures PortRun(jack_graph::Receiver& receiver, size_t messages) {
     DWORD done = 0;
     WriteFile(port, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
   }
-  const std::vector<jack_time_t> moments =
-      ClickMoments(TakeClicks(receiver, messages, kStepMs * static_cast<double>(messages) / 1000.0));
+  std::vector<jack_graph::Event> clicks =
+      TakeClicks(receiver, messages, kStepMs * static_cast<double>(messages) / 1000.0);
   CloseHandle(port);
-  const double periodMs = 1000.0 * kPeriod / receiver.SampleRate();
+  std::erase_if(clicks, [](const jack_graph::Event& event) { return !IsClick(event); });
+  // One period is the period that carried the message, as long as the server reckons it.
   std::vector<double> errors;
-  for (size_t k = 0; k < std::min(moments.size(), written.size()); ++k) {
-    errors.push_back(std::abs(static_cast<double>(static_cast<int64_t>(moments[k] - written[k])) / 1000.0 - periodMs));
+  for (size_t k = 0; k < std::min(clicks.size(), written.size()); ++k) {
+    const auto late = static_cast<int64_t>(clicks[k].usecs - clicks[k].periodUsecs - written[k]);
+    errors.push_back(std::abs(static_cast<double>(late) / 1000.0));
   }
   Figures figures = Spread(errors);
-  figures.messages = moments.size();
+  figures.messages = clicks.size();
   figures.xruns = receiver.Xruns() - xruns;
   return figures;
 }
