@@ -115,12 +115,17 @@ jack_nframes_t Receiver::SampleRate() const { return jack_get_sample_rate(client
 
 int Receiver::Process(jack_nframes_t frames, void* self) {
   auto& receiver = *static_cast<Receiver*>(self);
-  if (const int64_t overrun = receiver.overrun_.exchange(0)) std::this_thread::sleep_for(std::chrono::microseconds(overrun));
+  if (const int64_t overrun = receiver.overrun_.exchange(0)) {
+    std::this_thread::sleep_for(std::chrono::microseconds(overrun));  // the overrun itself
+  }
   void* buffer = jack_port_get_buffer(receiver.port_, frames);
-  jack_nframes_t start = 0;
+  const jack_nframes_t start = jack_last_frame_time(receiver.client_);
+  // The server's reckoning of this period: when it began and when the next begins (both
+  // zero until the server has timed a cycle).
+  jack_nframes_t frame = 0;
   jack_time_t cycle = 0, next = 0;
-  float nominal = 0;
-  jack_get_cycle_times(receiver.client_, &start, &cycle, &next, &nominal);
+  float nominalUsecs = 0;
+  jack_get_cycle_times(receiver.client_, &frame, &cycle, &next, &nominalUsecs);
   const uint32_t count = jack_midi_get_event_count(buffer);
   for (uint32_t i = 0; i < count; ++i) {
     jack_midi_event_t event;
