@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,15 +15,15 @@
 namespace {
 
 using namespace std::chrono_literals;
-using session_bus::Output;
+using session_bus::FirstLine;
 
 constexpr const char* kBusName = "org.mpris.MediaPlayer2.melodeck";
 constexpr const char* kMasterVolumeHalf = "F0 7F 7F 04 01 00 40 F7";  // 0.5 of 127, rounded
 constexpr const char* kAllSoundOff = "B0 78 00";
 
-std::optional<std::string> Ctl(std::vector<std::string> arguments) {
+std::string Ctl(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), {"playerctl", "--player=melodeck"});
-  return Output(std::move(arguments));
+  return FirstLine(std::move(arguments));
 }
 
 // Waits until playerctl reads `expected` for `what`.
@@ -38,8 +39,8 @@ bool WrittenSince(const player_run::Running& running, size_t from, const std::st
                      [&](const sandbox::Write& w) { return w.hex == hex; });
 }
 
-std::optional<std::string> NameOwner() {
-  return Output({"dbus-send", "--session", "--print-reply=literal", "--dest=org.freedesktop.DBus",
+std::string NameOwner() {
+  return FirstLine({"dbus-send", "--session", "--print-reply=literal", "--dest=org.freedesktop.DBus",
                  "/org/freedesktop/DBus", "org.freedesktop.DBus.GetNameOwner", std::string("string:") + kBusName});
 }
 
@@ -56,7 +57,7 @@ TEST(MelodeckMediaE2e, PlayerctlRunsTheButtonsCommands) {
   const std::string list = player_run::List("two.dkq", {DenseSong("first.mid", 60), DenseSong("second.mid", 62)});
   const player_run::Running running = player_run::Start({{list}, "20000 quit\n"});
 
-  ASSERT_TRUE(run_program::WaitUntil([] { return Output({"playerctl", "-l"}) == "melodeck"; }, 10s));
+  ASSERT_TRUE(run_program::WaitUntil([] { return FirstLine({"playerctl", "-l"}) == "melodeck"; }, 10s));
   ASSERT_TRUE(Reads({"status"}, "Playing"));
   EXPECT_TRUE(Reads({"metadata", "xesam:title"}, "1.first"));
 
@@ -88,7 +89,7 @@ TEST(MelodeckMediaE2e, PlayerctlRunsTheButtonsCommands) {
 
   // Quit closes as the exit button does, long before the script's own quit.
   const auto quit = std::chrono::steady_clock::now();
-  Output({"dbus-send", "--session", "--print-reply", std::string("--dest=") + kBusName, "/org/mpris/MediaPlayer2",
+  FirstLine({"dbus-send", "--session", "--print-reply", std::string("--dest=") + kBusName, "/org/mpris/MediaPlayer2",
           "org.mpris.MediaPlayer2.Quit"});
   EXPECT_EQ(player_run::Finish(running).exitCode, 0);
   EXPECT_LT(std::chrono::steady_clock::now() - quit, 10s);
@@ -101,7 +102,9 @@ TEST(MelodeckMediaE2e, PlaysAsBeforeWithoutABusOrWithTheNameTaken) {
   const std::string song = player_run::Song("plain.mid", 64, 4, 240, 120);
   const std::string script = "0 wait writes COM1: 8\n100 quit\n";
   {
-    session_bus::NoSessionBus();
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");  // as the sandbox leaves it
+    ASSERT_NE(address, nullptr);
+    ASSERT_EQ(address, sandbox::NoSessionBus());
     const player_run::Result result = player_run::Run({{song}, script});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(player_run::Find(result, "90 40 64").size(), 4u);
@@ -110,10 +113,10 @@ TEST(MelodeckMediaE2e, PlaysAsBeforeWithoutABusOrWithTheNameTaken) {
   {
     session_bus::SessionBus bus;
     ASSERT_TRUE(bus.ready());
-    session_bus::NameHolder holder(kBusName);
-    ASSERT_TRUE(holder.ready());
-    const std::optional<std::string> owner = NameOwner();
-    ASSERT_TRUE(owner);
+    login_bus::Child holder({BUS_NAME_HOLDER, kBusName});
+    ASSERT_EQ(holder.Line(10s), "ready");
+    const std::string owner = NameOwner();
+    ASSERT_FALSE(owner.empty());
     const player_run::Result result = player_run::Run({{song}, script});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(player_run::Find(result, "90 40 64").size(), 4u);

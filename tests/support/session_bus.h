@@ -1,10 +1,7 @@
-// A private session bus for tests of the media controls: a dbus-daemon of its own
-// configuration (no service is ever activated). While it lives, this process and the
-// programs it starts (the player, playerctl, dbus-send) reach it through
-// DBUS_SESSION_BUS_ADDRESS.
+// A private session bus for tests of the media controls: while it lives, this process and
+// the programs it starts reach it, and no other, through DBUS_SESSION_BUS_ADDRESS. Without
+// one, the sandbox points that variable at no bus.
 #pragma once
-#include <chrono>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,34 +11,22 @@ namespace session_bus {
 
 class SessionBus {
  public:
+  // Starts `dbus-daemon --session` and points DBUS_SESSION_BUS_ADDRESS at it; ready() says
+  // whether it came up.
   SessionBus();
+  // Ends the bus; the variable then names no bus again.
   ~SessionBus();
   SessionBus(const SessionBus&) = delete;
   SessionBus& operator=(const SessionBus&) = delete;
-  bool ready() const { return !address_.empty(); }
-
- private:
-  login_bus::Child daemon_;
-  std::string address_;
-};
-
-// Points this process and the programs it starts at a session bus that does not exist.
-void NoSessionBus();
-
-// Runs a client to its end: its standard output without the last line break; none when it
-// wrote nothing within five seconds.
-std::optional<std::string> Output(std::vector<std::string> arguments);
-
-// Owns `name` on the session bus, allowing replacement, until this goes; ready() once the
-// name is owned.
-class NameHolder {
- public:
-  explicit NameHolder(const std::string& name);
   bool ready() const { return ready_; }
 
  private:
-  login_bus::Child holder_;
+  login_bus::Child daemon_;
   bool ready_ = false;
 };
+
+// Runs a client of the bus (playerctl ...) to its end, at most a few seconds, and answers
+// the first line of its output; empty when it printed none.
+std::string FirstLine(std::vector<std::string> command);
 
 }  // namespace session_bus
