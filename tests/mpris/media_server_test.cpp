@@ -31,7 +31,9 @@ class Recorder : public mpris::MediaCommands {
   void SetRepeat(bool on) override { calls.push_back(on ? "Repeat on" : "Repeat off"); }
   void SetShuffle(bool on) override { calls.push_back(on ? "Shuffle on" : "Shuffle off"); }
   void SetVolume(int volume) override { calls.push_back("Volume " + std::to_string(volume)); }
-  void OpenPath(const std::u16string& path) override { calls.push_back("Open " + std::string(path.begin(), path.end())); }
+  void OpenPath(const std::u16string& path) override {
+    calls.push_back("Open " + std::string(path.begin(), path.end()));
+  }
   void Quit() override { calls.push_back("Quit"); }
 };
 
