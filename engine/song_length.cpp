@@ -14,10 +14,18 @@ struct TempoChange {
   uint32_t tempo;  // microseconds per quarter note
 };
 
+constexpr int64_t kLongest = std::numeric_limits<int64_t>::max();
+
 // a * b / c, held to int64_t's range.
 int64_t Scaled(int64_t a, int64_t b, int64_t c) {
   const auto product = static_cast<__int128>(a) * b / c;
-  return static_cast<int64_t>(std::min<__int128>(product, std::numeric_limits<int64_t>::max()));
+  return static_cast<int64_t>(std::min<__int128>(product, kLongest));
+}
+
+// a + b, held to int64_t's range.
+int64_t Sum(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  return __builtin_add_overflow(a, b, &sum) ? kLongest : sum;
 }
 
 }  // namespace
@@ -56,9 +64,9 @@ int64_t SongLengthMicroseconds(const Song& song) {
   int64_t tempo = Song::kDefaultTempo;
   for (const TempoChange& change : tempos) {
     if (change.tick >= endTick) break;
-    length += Scaled(change.tick - tick, tempo, song.division);
+    length = Sum(length, Scaled(change.tick - tick, tempo, song.division));
     tick = change.tick;
     tempo = change.tempo;
   }
-  return length + Scaled(endTick - tick, tempo, song.division);
+  return Sum(length, Scaled(endTick - tick, tempo, song.division));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "smf_writer.h"
 
 namespace {
@@ -12,6 +14,18 @@ struct LengthCase {
   std::vector<smf::Chunk> tracks;
   int64_t microseconds;
 };
+
+// The slowest tempo at tick 0 and again after 9 of the longest delta-times, then 9 more:
+// each half alone fits in int64_t, the two together do not.
+smf::Chunk LongestTrack() {
+  const smf::Event slowest(0, smf::Hex("FF 51 04 7F FF FF FF"));
+  std::vector<smf::Event> events{slowest};
+  for (int half = 0; half < 2; ++half) {
+    for (int i = 0; i < 9; ++i) events.emplace_back(0x0FFFFFFF, "90 3C 40");
+    if (half == 0) events.push_back(slowest);
+  }
+  return smf::Track(events);
+}
 
 Song SongOf(const LengthCase& c) {
   Song song;
@@ -46,6 +60,7 @@ TEST(SongLength, FollowsTheTempoMapOfEveryTrackToTheLastTracksEnd) {
       {"frames", 0xE728, {smf::Track({smf::Tempo(0, 1000000), {2500, "90 3C 40"}})}, 2500000},
       {"no division", 0, {smf::Track({{960, "90 3C 40"}})}, 0},
       {"no tracks", 480, {}, 0},
+      {"beyond the longest length", 1, {LongestTrack()}, std::numeric_limits<int64_t>::max()},
   };
   for (const LengthCase& c : cases) {
     EXPECT_EQ(SongLengthMicroseconds(SongOf(c)), c.microseconds) << c.name;
