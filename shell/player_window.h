@@ -1,7 +1,8 @@
 // `PlayerWindow`: the whole player. It is the main window, and holds the parts that share
 // it: the playlist, the display panel, the engine, the transport and the file browser. Its
 // player operations run the transport's commands and show their answers on the buttons,
-// the caption and the panel; it also opens files, turns the knob and steps the channel.
+// the caption and the panel; it also opens files, turns the knob and steps the channel, and
+// serves the desktop's media controls (MediaControls) through the same operations.
 #pragma once
 #include "engine/player.h"
 #include "playlist/playlist.h"
@@ -53,8 +54,8 @@ class PlayerWindow : public MainWindow, private TransportNotices {
   // Ends playback for good and the idle scroller before the drawing surfaces go.
   LRESULT OnClose() override;
 
-  // Destroyed in the reverse order: the media controls, the file browser, the transport, the engine, the
-  // engine's display, the panel, the playlist.
+  // Destroyed in the reverse order: the media controls, the file browser, the transport,
+  // the engine, the engine's display, the panel, the playlist.
   Playlist playlist;
   DisplayPanel panel{*this};
   PlayerDisplay display{*this, panel};
