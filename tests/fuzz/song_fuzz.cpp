@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the song loader as a .mid file, then plays what it loaded on
-// simulated time (a bounded stretch of song time) to a port that drops the bytes.
+// Feeds arbitrary bytes to the song loader as a .mid file, measures its length from its
+// tempo map, then plays what it loaded on simulated time (a bounded stretch of song time) to
+// a port that drops the bytes.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 
 #include "engine/player.h"
 #include "engine/song.h"
+#include "engine/song_length.h"
 #include "playlist/playlist.h"
 #include "recording_owner.h"
 #include "settings/settings_key.h"
@@ -52,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Player player(owner, list);
   player.SetCurrentPath(kSongPath);
   if (!player.PrepareStart()) return 0;  // a header cut short is refused
+  if (SongLengthMicroseconds(player.LoadedSong()) < 0) __builtin_trap();
   PlaySimulated(player, kSongBudget);
   return 0;
 }
