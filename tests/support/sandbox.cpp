@@ -10,6 +10,11 @@
 #include <sstream>
 
 namespace sandbox {
+namespace {
+
+std::string NoSessionBus(const std::string& folder) { return "unix:path=" + folder + "/no-session-bus"; }
+
+}  // namespace
 
 const std::string& Folder() {
   static const std::string folder = [] {
@@ -21,6 +26,8 @@ const std::string& Folder() {
     setenv("CE_EVENTS", (pattern + "/events.log").c_str(), 1);
     // Ports stay quiet unless a test routes them: the built-in sound module is not loaded.
     for (const char* port : {"CE_COM1", "CE_COM2", "CE_COM3", "CE_COM4"}) setenv(port, "null", 1);
+    // Programs reach no session bus (the desktop's media controls) unless a test starts one.
+    setenv("DBUS_SESSION_BUS_ADDRESS", NoSessionBus(pattern).c_str(), 1);
     // The exit handler outlives this function's statics, so it keeps its own copy.
     static const std::string* const removeAtExit = new std::string(pattern);
     std::atexit([] {
@@ -31,6 +38,8 @@ const std::string& Folder() {
   }();
   return folder;
 }
+
+std::string NoSessionBus() { return NoSessionBus(Folder()); }
 
 std::string HostPath(std::string_view name) { return Folder() + "/" + std::string(name); }
 

@@ -1,6 +1,7 @@
 // A temporary folder per test process that the device root (CE_ROOT) and the state folder
-// (CE_STATE) point into, so tests never touch the user's files or registry; and a reader
-// for capture endpoints (CE_COMn=capture:FILE).
+// (CE_STATE) point into, so tests never touch the user's files or registry, nor the user's
+// session bus (DBUS_SESSION_BUS_ADDRESS names none); and a reader for capture endpoints
+// (CE_COMn=capture:FILE).
 #pragma once
 #include <cstdint>
 #include <ostream>
@@ -12,6 +13,8 @@ namespace sandbox {
 
 // The process's sandbox folder, made and pointed at on first use.
 const std::string& Folder();
+// The session bus address that the sandbox gives: a socket that nothing listens on.
+std::string NoSessionBus();
 // The host path and the device path of a file in the sandbox.
 std::string HostPath(std::string_view name);
 std::u16string DevicePath(std::string_view name);
