@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "engine/song.h"
+#include "engine/track_events.h"
 #include "ports/midi.h"
 
 namespace {
@@ -139,37 +140,12 @@ constexpr size_t kSureNonAscii = 64;
 
 std::vector<SongText> TextEventsOf(std::span<const BYTE> track) {
   std::vector<SongText> texts;
-  size_t position = 0;
-  BYTE running = 0;
-  while (position < track.size()) {
-    if (!ReadVariableQuantity(track, position) || position >= track.size()) break;
-    const BYTE status = track[position++];
-    if (status == midi::kMeta || status == midi::kSystemExclusive || status == midi::kEscape) {
-      BYTE type = 0;
-      if (status == midi::kMeta) {
-        if (position >= track.size()) break;
-        type = track[position++];
-      }
-      const auto length = ReadVariableQuantity(track, position);
-      if (!length) break;
-      const size_t available = track.size() - position;
-      if (type >= kFirstTextType && type <= kLastTextType) {
-        const size_t kept = std::min<size_t>(*length, available);
-        texts.push_back({{reinterpret_cast<const char*>(track.data() + position), kept}, kept < *length});
-      }
-      if (*length >= available) break;
-      position += *length;
-      continue;
+  ForEachTrackEvent(track, [&texts](const TrackEvent& event) {
+    if (event.status == midi::kMeta && event.type >= kFirstTextType && event.type <= kLastTextType) {
+      texts.push_back({{reinterpret_cast<const char*>(event.body.data()), event.body.size()}, event.cut});
     }
-    if (midi::IsChannelStatus(status)) {
-      running = status;
-    } else if ((status & midi::kStatusBit) != 0 || running == 0) {
-      break;
-    } else {
-      --position;  // running status: the byte is the first data byte
-    }
-    position += midi::DataBytes(running);
-  }
+    return true;
+  });
   return texts;
 }
 

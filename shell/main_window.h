@@ -35,6 +35,8 @@ class MainWindow : public WindowObject {
   static constexpr WORD kExit = 8;
   static constexpr WORD kWindowDrag = 40099;
   static constexpr DWORD kPlayCommandDelay = 500;  // ms that WM_COMMAND 40001 waits
+  // Posted by the media controls' bus thread: methods wait for the window (RunMediaCommands).
+  static constexpr UINT kMediaMessage = WM_USER + 1;
 
   static constexpr WORD kSkinBitmap = 123;
   static constexpr WORD kIcon = 100;
@@ -67,6 +69,12 @@ class MainWindow : public WindowObject {
   virtual void OpenSettings() {}
   // A song is paused: the play button, lit, resumes it.
   virtual bool IsPaused() const { return false; }
+  // Runs the methods that the desktop's media controls have queued.
+  virtual void RunMediaCommands() {}
+
+  // What a released press on the button does: a command the button's look refuses (pause
+  // while stopped, next without a list) does nothing.
+  void PressButton(WORD id);
 
   // Sets the flag of button 40001-40003 or 40005-40008 and redraws it released; any other
   // identifier does nothing.

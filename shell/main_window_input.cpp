@@ -68,46 +68,50 @@ void MainWindow::OnLButtonUp(WPARAM, LPARAM point) {
   } else if (id == kWindowDrag) {
     MoveWindowBy(static_cast<SHORT>(PointX(point)) - dragOriginX, static_cast<SHORT>(PointY(point)) - dragOriginY);
   } else if (const layout::Area* area = layout::AreaOf(id); area != nullptr && layout::Contains(*area, PointX(point), PointY(point))) {
-    switch (id) {
-      case kPlayCommand:
-        if (!playLit || IsPaused()) Play();
-        break;
-      case kPauseCommand:
-        if (pauseLit) Pause();
-        break;
-      case kStopCommand:
-        if (stopLit) Stop();
-        break;
-      case kPrevious:
-        if (previousEnabled) Previous();
-        break;
-      case kNext:
-        if (nextEnabled) Next();
-        break;
-      case kRepeat:
-        repeat = !repeat;
-        break;
-      case kRandom:
-        random = !random;
-        break;
-      case kOpen:
-        OpenFile();
-        break;
-      case kSettings:
-        OpenSettings();
-        break;
-      case kExit:
-        Stop();
-        OnClose();
-        break;
-      default:
-        break;
-    }
+    PressButton(id);
   }
   // After the exit button the surfaces are gone, and drawing on them does nothing.
   DrawButton(id, true);
   pressedArea = 0;
   ReleaseCapture();
+}
+
+void MainWindow::PressButton(WORD id) {
+  switch (id) {
+    case kPlayCommand:
+      if (!playLit || IsPaused()) Play();
+      break;
+    case kPauseCommand:
+      if (pauseLit) Pause();
+      break;
+    case kStopCommand:
+      if (stopLit) Stop();
+      break;
+    case kPrevious:
+      if (previousEnabled) Previous();
+      break;
+    case kNext:
+      if (nextEnabled) Next();
+      break;
+    case kRepeat:
+      repeat = !repeat;
+      break;
+    case kRandom:
+      random = !random;
+      break;
+    case kOpen:
+      OpenFile();
+      break;
+    case kSettings:
+      OpenSettings();
+      break;
+    case kExit:
+      Stop();
+      OnClose();
+      break;
+    default:
+      break;
+  }
 }
 
 void MainWindow::OnLButtonDblClk(WPARAM, LPARAM) {}

@@ -78,6 +78,10 @@ const Sprite* SpriteOf(WORD id) {
   return nullptr;
 }
 
+// 127 / (5 pi / 3): the 300 degrees of the knob's travel span the volume's range, to the
+// nearest step, so that the end of the travel gives 127.
+constexpr double kVolumePerRadian = 24.25521332720485;
+
 std::optional<KnobSetting> KnobAt(int x, int y) {
   if (x == kKnobX && y == kKnobY) return std::nullopt;
   const double dx = x - kKnobX;
@@ -86,11 +90,15 @@ std::optional<KnobSetting> KnobAt(int x, int y) {
   const double toward = std::acos(std::clamp(dy / d, -1.0, 1.0));
   const double angle = x <= kKnobX ? toward : 2 * std::numbers::pi - toward;
   if (angle > 5 * std::numbers::pi / 3) return std::nullopt;
-  // 127 / (5 pi / 3): the 300 degrees of the knob's travel span the volume's range, to the
-  // nearest step, so that the end of the travel gives 127.
-  constexpr double kVolumePerRadian = 24.25521332720485;
   return KnobSetting{static_cast<int>(std::lround(angle * kVolumePerRadian)), static_cast<int>(kKnobX + 12 * dx / d),
                      static_cast<int>(kKnobY + 12 * dy / d)};
+}
+
+KnobSetting KnobFor(int volume) {
+  // The angle runs clockwise from straight down, which on the screen is toward the left.
+  const double angle = std::clamp(volume, 0, 127) / kVolumePerRadian;
+  return KnobSetting{std::clamp(volume, 0, 127), static_cast<int>(kKnobX - 12 * std::sin(angle)),
+                     static_cast<int>(kKnobY + 12 * std::cos(angle))};
 }
 
 }  // namespace layout

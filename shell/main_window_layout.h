@@ -52,6 +52,8 @@ struct KnobSetting {
 };
 // Empty at the centre itself and in the dead sector beyond 300 degrees.
 std::optional<KnobSetting> KnobAt(int x, int y);
+// The knob turned to `volume` (0-127), as KnobAt would set it.
+KnobSetting KnobFor(int volume);
 
 // Sources and places of the knob's drawing in the back buffer.
 inline constexpr int kKnobImageX = 202, kKnobImageY = 183, kKnobImageSize = 37;

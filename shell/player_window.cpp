@@ -82,6 +82,29 @@ bool PlayerWindow::PreCreate(CREATESTRUCTW& create) {
   return MainWindow::PreCreate(create);
 }
 
+LRESULT PlayerWindow::OnCreate(const CREATESTRUCTW& create) {
+  media.Start();
+  const LRESULT result = MainWindow::OnCreate(create);
+  media.Publish();
+  return result;
+}
+
+LRESULT PlayerWindow::OnCommand(WORD notification, WORD id, LPARAM lParam) {
+  const LRESULT result = MainWindow::OnCommand(notification, id, lParam);
+  media.Publish();
+  return result;
+}
+
+void PlayerWindow::OnLButtonUp(WPARAM flags, LPARAM point) {
+  MainWindow::OnLButtonUp(flags, point);
+  media.Publish();
+}
+
+void PlayerWindow::OnMouseMove(WPARAM flags, LPARAM point) {
+  MainWindow::OnMouseMove(flags, point);
+  if (pressedArea == kKnob) media.Publish();
+}
+
 void PlayerWindow::Startup() {
   if (application == nullptr || application->commandLine.empty()) return;
   Caption(kEndedCaption);
@@ -97,9 +120,13 @@ void PlayerWindow::OpenFile() {
   fileBrowser.title = kOpenTitle;
   fileBrowser.result = chosen;
   if (fileBrowser.RunFileBrowser() != 1) return;
+  OpenPath(chosen);
+}
+
+void PlayerWindow::OpenPath(LPCWSTR path) {
   if (playlist.IsActive()) playlist.ClearPlaylist();
   Stop();
-  player.SetCurrentPath(chosen);
+  player.SetCurrentPath(path);
   Play();
 }
 
@@ -118,6 +145,12 @@ void PlayerWindow::SetVolumeAt(LPARAM point) {
   if (!setting) return;
   player.SetMasterVolume(static_cast<BYTE>(setting->volume));
   DrawKnob(setting->indicatorX, setting->indicatorY);
+}
+
+void PlayerWindow::SetVolume(int volume) {
+  const layout::KnobSetting setting = layout::KnobFor(volume);
+  player.SetMasterVolume(static_cast<BYTE>(setting.volume));
+  DrawKnob(setting.indicatorX, setting.indicatorY);
 }
 
 void PlayerWindow::StepChannel(int step) { panel.StepChannel(step); }

@@ -8,6 +8,7 @@
 #include "shell/display_panel.h"
 #include "shell/file_browser.h"
 #include "shell/main_window.h"
+#include "shell/media_controls.h"
 #include "shell/player_display.h"
 #include "transport/transport.h"
 
@@ -24,6 +25,13 @@ class PlayerWindow : public MainWindow, private TransportNotices {
 
   // Makes the output device ready while the window is made.
   bool PreCreate(CREATESTRUCTW& create) override;
+  // Serves the desktop's media controls once the window exists.
+  LRESULT OnCreate(const CREATESTRUCTW& create) override;
+  // Commands, presses and the knob: the media controls follow each change.
+  LRESULT OnCommand(WORD notification, WORD id, LPARAM lParam) override;
+  void OnLButtonUp(WPARAM flags, LPARAM point) override;
+  void OnMouseMove(WPARAM flags, LPARAM point) override;
+  void RunMediaCommands() override { media.RunCommands(); }
   // Plays the file named on the command line, if any.
   void Startup() override;
   void OpenFile() override;
@@ -35,13 +43,17 @@ class PlayerWindow : public MainWindow, private TransportNotices {
   void Previous() override;
   void Next() override;
   void SetVolumeAt(LPARAM point) override;
+  // Turns the knob to `volume` (0-127): the master-volume message goes out.
+  void SetVolume(int volume);
+  // Plays the song or list as if the program had been started with it.
+  void OpenPath(LPCWSTR path);
   void StepChannel(int step) override;
   void OpenSettings() override;
   bool IsPaused() const override { return transport.State() == PlaybackState::kPaused; }
   // Ends playback for good and the idle scroller before the drawing surfaces go.
   LRESULT OnClose() override;
 
-  // Destroyed in the reverse order: the file browser, the transport, the engine, the
+  // Destroyed in the reverse order: the media controls, the file browser, the transport, the engine, the
   // engine's display, the panel, the playlist.
   Playlist playlist;
   DisplayPanel panel{*this};
@@ -49,6 +61,7 @@ class PlayerWindow : public MainWindow, private TransportNotices {
   Player player{display, playlist, kMainPlayerPolicy};
   Transport transport{player, playlist, kMainTransportPolicy, *this};
   FileBrowserDialog fileBrowser;
+  MediaControls media{*this};
 
  private:
   // TransportNotices: the boxes in the main player's words, and the banner's end.
