@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "engine/song.h"
+#include "engine/song_length.h"
 #include "lite/compact_player.h"
 #include "lite/power_guard.h"
 #include "lite/player_window_input.h"
@@ -79,9 +80,10 @@ struct Window : TransportNotices, mpris::MediaCommands {
   bool suspend = false;
   bool shuffle = false;
   bool repeat = false;  // only the button's look: a list does not go on by itself
-  // For the media controls: the songs started, and the song's time played until `since`
-  // (the latest start, pause or stop).
+  // For the media controls: the songs started, the length of the latest, and its time
+  // played until `since` (the latest start, pause or stop).
   int track = 0;
+  int64_t length = 0;  // microseconds
   std::chrono::microseconds played{0};
   std::chrono::steady_clock::time_point since;
   mpris::MediaServer media;
@@ -120,14 +122,16 @@ void Window::ListRefused(PlaylistErrc reason) {
   if (const WCHAR* text = players::SharedListRefusal(reason)) Tell(*this, text);  // no entries: nothing to say
 }
 
-// The song's time played, after the state changed from `before`: a song starts from 0, a
-// pause keeps the time played so far, a stop goes back to 0.
+// The song's time played, after the state changed from `before`: a song starts from 0 (and
+// its length is known from its tempo map), a pause keeps the time played so far, a stop
+// goes back to 0.
 void KeepTime(Window& window, PlaybackState before) {
   const auto now = std::chrono::steady_clock::now();
   switch (window.transport.State()) {
     case PlaybackState::kPlaying:
       if (before == PlaybackState::kStopped) {
         ++window.track;
+        window.length = SongLengthMicroseconds(window.setup.player.Engine().LoadedSong());
         window.played = {};
       }
       break;
@@ -333,6 +337,7 @@ void Publish(Window& window) {
   state.title = player.Display().Title();
   state.path = player.Engine().CurrentPath();
   state.track = window.track;
+  state.lengthUs = window.length;
   state.positionUs = window.played.count();
   state.stamp = window.since;
   window.media.Publish(state);
