@@ -5,6 +5,7 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
@@ -150,6 +151,11 @@ int GetMetadata(sd_bus*, const char*, const char*, const char*, sd_bus_message* 
   const std::string trackId = TrackObjectPath(state.track);
   const std::string title = ce::Utf8FromUtf16(state.title);
   const std::string url = FileUriFromHostPath(ce::HostPathFromDevicePath(state.path.c_str()));
+  // A length that is not known is left out.
+  if (state.lengthUs <= 0) {
+    return sd_bus_message_append(reply, "a{sv}", 3, "mpris:trackid", "o", trackId.c_str(), "xesam:title", "s",
+                                 title.c_str(), "xesam:url", "s", url.c_str());
+  }
   return sd_bus_message_append(reply, "a{sv}", 4, "mpris:trackid", "o", trackId.c_str(), "xesam:title", "s",
                                title.c_str(), "xesam:url", "s", url.c_str(), "mpris:length", "x",
                                static_cast<int64_t>(state.lengthUs));
@@ -260,7 +266,12 @@ const sd_bus_vtable kPlayerVtable[] = {
 // The name is asked for without replacing or queueing behind an owner: when another
 // process has it, the bus thread ends.
 int NameAnswered(sd_bus_message* reply, void* userdata, sd_bus_error*) {
-  if (sd_bus_message_is_method_error(reply, nullptr)) Of(userdata).nameLost = true;
+  // RequestName answers 1 for the primary owner, 4 for one that owned it already.
+  uint32_t answer = 0;
+  if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read(reply, "u", &answer) < 0 ||
+      (answer != 1 && answer != 4)) {
+    Of(userdata).nameLost = true;
+  }
   return 0;
 }
 
@@ -293,7 +304,7 @@ void MediaBus::Serve(sd_bus* bus) {
   const std::string match = "type='signal',sender='org.freedesktop.DBus',member='NameLost',arg0='" + busName + "'";
   if (sd_bus_add_object_vtable(bus, nullptr, kObjectPath, kRootInterface, kRootVtable, this) < 0 ||
       sd_bus_add_object_vtable(bus, nullptr, kObjectPath, kPlayerInterface, kPlayerVtable, this) < 0 ||
-      sd_bus_add_match(bus, nullptr, match.c_str(), NameLost, this) < 0 ||
+      sd_bus_add_match_async(bus, nullptr, match.c_str(), NameLost, nullptr, this) < 0 ||
       sd_bus_request_name_async(bus, nullptr, busName.c_str(), 0, NameAnswered, this) < 0) {
     return;
   }

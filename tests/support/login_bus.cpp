@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
 extern char** environ;
 
@@ -65,6 +66,8 @@ std::optional<std::string> Child::Line(std::chrono::milliseconds timeout) {
     if (out_ < 0 || left <= 0ms || poll(&watched, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
     char bytes[256];
     const ssize_t got = read(out_, bytes, sizeof bytes);
+    // At the end of the output, a last line without its line break still counts.
+    if (got == 0 && !buffer_.empty()) return std::exchange(buffer_, {});
     if (got <= 0) return std::nullopt;
     buffer_.append(bytes, static_cast<size_t>(got));
   }

@@ -17,7 +17,8 @@ class Child {
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
-  // The next line of its output; none when none comes within the time.
+  // The next line of its output (the last one also without a line break); none when none
+  // comes within the time.
   std::optional<std::string> Line(std::chrono::milliseconds timeout);
 
  private:
