@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 
 #include "player_run.h"
@@ -23,6 +24,8 @@ struct Player {
   std::string program;  // empty: melodeck
   std::string busName;
   bool refusalBox;  // a second start without a bus shows the start-up failure's box
+
+  friend std::ostream& operator<<(std::ostream& out, const Player& player) { return out << player.label; }
 };
 
 class HandOverE2e : public testing::TestWithParam<Player> {

@@ -50,7 +50,7 @@ TEST(LiteMediaE2e, PlayerctlDrivesThePlayerThroughAList) {
 
   ASSERT_TRUE(run_program::WaitUntil([] { return FirstLine({"playerctl", "-l"}) == "melodeck_lite"; }, 10s));
   ASSERT_TRUE(Shows({"status"}, "Playing"));
-  EXPECT_EQ(Ask({"metadata", "xesam:title"}), "Alpha");
+  EXPECT_EQ(Ask({"metadata", "xesam:title"}), "1.Alpha") << "as the display shows a list's song";
 
   // Paused, nothing is written, not even the channel volumes of a new master volume.
   Ask({"pause"});
@@ -71,7 +71,7 @@ TEST(LiteMediaE2e, PlayerctlDrivesThePlayerThroughAList) {
       << rescaled;
 
   Ask({"next"});
-  EXPECT_TRUE(Shows({"metadata", "xesam:title"}, "Bravo"));
+  EXPECT_TRUE(Shows({"metadata", "xesam:title"}, "2.Bravo"));
   ASSERT_TRUE(Shows({"status"}, "Playing"));
   const size_t playing = sandbox::ReadCapture(running.capture).size();
   EXPECT_TRUE(run_program::WaitUntil([&] { return WrittenSince(running.capture, playing, "90 40 64"); }, 10s));
@@ -82,8 +82,10 @@ TEST(LiteMediaE2e, PlayerctlDrivesThePlayerThroughAList) {
   EXPECT_TRUE(WrittenSince(running.capture, playing, "B0 78 00"));
   EXPECT_TRUE(WrittenSince(running.capture, playing, "BF 78 00"));
 
-  // Quit closes as the close button does: the program ends, its place stored.
-  Ask({"quit"});
+  // Quit (which playerctl does not send) closes as the close button does: the program
+  // ends, its place stored.
+  FirstLine({"dbus-send", "--session", "--print-reply", "--dest=org.mpris.MediaPlayer2.melodeck_lite",
+             "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Quit"});
   const auto result = player_run::Finish(running);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_TRUE(player_run::Events(result, "messagebox").empty());
