@@ -76,6 +76,13 @@ TEST(LiteMediaE2e, PlayerctlDrivesThePlayerThroughAList) {
   const size_t playing = sandbox::ReadCapture(running.capture).size();
   EXPECT_TRUE(run_program::WaitUntil([&] { return WrittenSince(running.capture, playing, "90 40 64"); }, 10s));
 
+  // Shuffle is the shuffle button; the loop status stays "None", as the repeat button
+  // changes nothing.
+  Ask({"shuffle", "On"});
+  EXPECT_TRUE(Shows({"shuffle"}, "On"));
+  Ask({"loop", "Playlist"});
+  EXPECT_EQ(Ask({"loop"}), "None");
+
   // Stop silences every channel.
   Ask({"stop"});
   ASSERT_TRUE(Shows({"status"}, "Stopped"));
