@@ -120,4 +120,20 @@ TEST(MainWindowLayout, KnobReachesFullVolumeJustBeforeTheDeadSector) {
   EXPECT_FALSE(layout::KnobAt(186 + 1000, 127 + 578).has_value());  // 300.03 degrees
 }
 
+// The knob turned to a volume (from the media controls) stands where a press would have put
+// it: a press on its indicator dot reads the same volume, to within the dot's whole pixels.
+// (The dot of 127 stands on the dead sector's very edge, where whole pixels can fall beyond.)
+TEST(MainWindowLayout, KnobTurnedToAVolumeShowsItWhereAPressReadsIt) {
+  for (int volume = 0; volume < 127; ++volume) {
+    SCOPED_TRACE(volume);
+    const layout::KnobSetting turned = layout::KnobFor(volume);
+    EXPECT_EQ(turned.volume, volume);
+    const auto pressed = layout::KnobAt(turned.indicatorX, turned.indicatorY);
+    ASSERT_TRUE(pressed.has_value());
+    EXPECT_NEAR(pressed->volume, volume, 3);
+  }
+  EXPECT_EQ(layout::KnobFor(-5).volume, 0);
+  EXPECT_EQ(layout::KnobFor(200).volume, 127);
+}
+
 }  // namespace
