@@ -9,12 +9,15 @@
 #include <ce/windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 #include "engine/song.h"
+#include "engine/song_length.h"
 #include "lite/compact_player.h"
 #include "lite/power_guard.h"
 #include "lite/player_window_input.h"
+#include "mpris/media_server.h"
 #include "players/player_boxes.h"
 #include "playlist/playlist.h"
 #include "ports/output_port.h"
@@ -35,15 +38,38 @@ constexpr const WCHAR* kIdleTitle = u"Melodeck v2.00β2";
 constexpr UINT_PTR kAwakeTimer = 1;
 constexpr UINT kAwakePeriod = 20'000;  // milliseconds
 
-struct Window : TransportNotices {
+// Who the player is on the session bus: its desktop entry and the files it plays. Its repeat
+// button changes nothing, so the loop status is "None" and cannot be set.
+mpris::MediaIdentity MediaIdentity() {
+  return {kMediaName, "Melodeck Lite", "melodeck-lite", {"audio/midi", "audio/x-midi", "audio/x-rmid", "audio/x-dkq"},
+          false};
+}
+
+struct Window : TransportNotices, mpris::MediaCommands {
   explicit Window(const PlayerWindowSetup& windowSetup)
-      : setup(windowSetup), transport(windowSetup.player.Engine(), windowSetup.playlist, CompactPlayer::kTransport, *this) {}
+      : setup(windowSetup),
+        transport(windowSetup.player.Engine(), windowSetup.playlist, CompactPlayer::kTransport, *this),
+        media(MediaIdentity()) {}
 
   // TransportNotices: every play sends the sixteen channel volumes under the trackbar's
   // volume, before the song's first event; boxes are captioned with the command line.
   void BeforeStart(bool resetTime) override;
   void StartFailed(StartFailure failure) override;
   void ListRefused(PlaylistErrc reason) override;
+
+  // MediaCommands: each runs the command of the matching button, which refuses what the
+  // button would (pause while stopped, steps without a list).
+  void Play() override;
+  void Pause() override;
+  void PlayPause() override;
+  void Stop() override;
+  void Next() override;
+  void Previous() override;
+  void SetRepeat(bool) override {}  // the loop status stays "None"
+  void SetShuffle(bool on) override;
+  void SetVolume(int volume) override;
+  void OpenPath(const std::u16string& path) override;
+  void Quit() override;
 
   const PlayerWindowSetup& setup;
   Transport transport;
@@ -54,6 +80,13 @@ struct Window : TransportNotices {
   bool suspend = false;
   bool shuffle = false;
   bool repeat = false;  // only the button's look: a list does not go on by itself
+  // For the media controls: the songs started, the length of the latest, and its time
+  // played until `since` (the latest start, pause or stop).
+  int track = 0;
+  int64_t length = 0;  // microseconds
+  std::chrono::microseconds played{0};
+  std::chrono::steady_clock::time_point since;
+  mpris::MediaServer media;
 
   TransportModes Modes() const { return {repeat, shuffle}; }
 };
@@ -89,6 +122,29 @@ void Window::ListRefused(PlaylistErrc reason) {
   if (const WCHAR* text = players::SharedListRefusal(reason)) Tell(*this, text);  // no entries: nothing to say
 }
 
+// The song's time played, after the state changed from `before`: a song starts from 0 (and
+// its length is known from its tempo map), a pause keeps the time played so far, a stop
+// goes back to 0.
+void KeepTime(Window& window, PlaybackState before) {
+  const auto now = std::chrono::steady_clock::now();
+  switch (window.transport.State()) {
+    case PlaybackState::kPlaying:
+      if (before == PlaybackState::kStopped) {
+        ++window.track;
+        window.length = SongLengthMicroseconds(window.setup.player.Engine().LoadedSong());
+        window.played = {};
+      }
+      break;
+    case PlaybackState::kPaused:
+      window.played += std::chrono::duration_cast<std::chrono::microseconds>(now - window.since);
+      break;
+    case PlaybackState::kStopped:
+      window.played = {};
+      break;
+  }
+  window.since = now;
+}
+
 // Runs a transport command and shows its answer: the bar's looks when the state changed,
 // the idle title after a stop, the steps after a list load, the play that follows, and a
 // device that failed under the song.
@@ -96,7 +152,10 @@ template <class Command>
 void Run(Window& window, Command command) {
   const PlaybackState before = window.transport.State();
   const TransportView view = std::invoke(command, window.transport, window.Modes());
-  if (window.transport.State() != before) ShowState(window, window.transport.State());
+  if (window.transport.State() != before) {
+    ShowState(window, window.transport.State());
+    KeepTime(window, before);
+  }
   if (view.caption == TransportView::Caption::kStopped) SetWindowTextW(window.dialog, kIdleTitle);
   if (view.stepsEnabled) {
     SendMessageW(window.transportBar, TB_ENABLEBUTTON, kCmdPrevious, *view.stepsEnabled);
@@ -131,6 +190,17 @@ void MakeCommandBars(Window& window, HINSTANCE instance) {
   SetWindowPos(window.transportBar, HWND_TOP, 0, kTransportTop, 0, 0, SWP_NOSIZE);
 }
 
+// The command line's song plays, or its list is loaded and then plays.
+void StartWithCommandLine(Window& window) {
+  const std::u16string& path = window.setup.commandLine;
+  window.setup.player.Engine().SetCurrentPath(path.c_str());
+  if (path.empty()) return;
+  if (IsSongFile(path.c_str()))
+    PostMessageW(window.dialog, WM_COMMAND, kCmdPlay, 0);
+  else
+    PostMessageW(window.dialog, kMsgLoadList, 0, 0);
+}
+
 BOOL OnInitDialog(Window& window, HWND dialog) {
   window.dialog = dialog;
   const HINSTANCE instance = window.setup.instance;
@@ -162,14 +232,8 @@ BOOL OnInitDialog(Window& window, HWND dialog) {
   MakeCommandBars(window, instance);
   InstallVolumeHook(GetDlgItem(dialog, kVolumeTrackbar), window.placement);
 
-  const std::u16string& path = window.setup.commandLine;
-  window.setup.player.Engine().SetCurrentPath(path.c_str());
-  if (!path.empty()) {
-    if (IsSongFile(path.c_str()))
-      PostMessageW(dialog, WM_COMMAND, kCmdPlay, 0);
-    else
-      PostMessageW(dialog, kMsgLoadList, 0, 0);
-  }
+  window.media.Attach(dialog, kMsgMedia);
+  StartWithCommandLine(window);
   return FALSE;  // the trackbar has the focus
 }
 
@@ -226,18 +290,89 @@ INT_PTR OnCommand(Window& window, int command, LPARAM lParam) {
   }
 }
 
+void Window::Play() { OnCommand(*this, kCmdPlay, 0); }
+// The pause button also resumes; the media controls' pause only pauses.
+void Window::Pause() {
+  if (transport.State() == PlaybackState::kPlaying) OnCommand(*this, kCmdPause, 0);
+}
+void Window::PlayPause() { OnCommand(*this, transport.State() == PlaybackState::kStopped ? kCmdPlay : kCmdPause, 0); }
+void Window::Stop() { OnCommand(*this, kCmdStop, 0); }
+void Window::Next() { OnCommand(*this, kCmdNext, 0); }
+void Window::Previous() { OnCommand(*this, kCmdPrevious, 0); }
+void Window::SetShuffle(bool on) {
+  if (on != shuffle) OnCommand(*this, kCmdShuffle, 0);
+}
+void Window::SetVolume(int volume) { SetVolumeOf(GetDlgItem(dialog, kVolumeTrackbar), volume); }
+void Window::Quit() { OnCommand(*this, kCmdClose, 0); }
+
+void Window::OpenPath(const std::u16string& path) {
+  // As a start with `path`: what plays stops, a list loaded before goes, and boxes are
+  // captioned with the new path.
+  OnCommand(*this, kCmdStop, 0);
+  setup.playlist.ClearPlaylist();
+  SendMessageW(transportBar, TB_ENABLEBUTTON, kCmdPrevious, FALSE);
+  SendMessageW(transportBar, TB_ENABLEBUTTON, kCmdNext, FALSE);
+  setup.commandLine = path;
+  StartWithCommandLine(*this);
+}
+
+// What the media controls show, after every change the window makes.
+void Publish(Window& window) {
+  mpris::MediaState state;
+  switch (window.transport.State()) {
+    case PlaybackState::kStopped:
+      state.status = mpris::Status::kStopped;
+      break;
+    case PlaybackState::kPlaying:
+      state.status = mpris::Status::kPlaying;
+      break;
+    case PlaybackState::kPaused:
+      state.status = mpris::Status::kPaused;
+      break;
+  }
+  state.listLoaded = window.setup.playlist.IsActive();
+  state.shuffle = window.shuffle;
+  CompactPlayer& player = window.setup.player;
+  state.volume = player.Engine().MasterVolume();
+  state.title = player.Display().Title();
+  state.path = player.Engine().CurrentPath();
+  state.track = window.track;
+  state.lengthUs = window.length;
+  state.positionUs = window.played.count();
+  state.stamp = window.since;
+  window.media.Publish(state);
+}
+
+INT_PTR OnMessage(Window& window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      return OnCommand(window, LOWORD(wParam), lParam);
+    case kMsgLoadList:
+      Run(window, &Transport::LoadList);
+      return 0;
+    case kMsgMedia:
+      window.media.RunCommands(window);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
 INT_PTR PlayerDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) return OnInitDialog(*window_state::KeepDialogState<Window>(dialog, lParam), dialog);
   Window* window = window_state::DialogState<Window>(dialog);
   if (window == nullptr) return 0;
   switch (message) {
     case WM_COMMAND:
-      return OnCommand(*window, LOWORD(wParam), lParam);
+    case kMsgLoadList:
+    case kMsgMedia: {
+      // Every command, list load and media control may change what the media controls show.
+      const INT_PTR answer = OnMessage(*window, message, wParam, lParam);
+      Publish(*window);
+      return answer;
+    }
     case WM_TIMER:
       if (wParam == kAwakeTimer) SystemIdleTimerReset();
-      return 0;
-    case kMsgLoadList:
-      Run(*window, &Transport::LoadList);
       return 0;
     case WM_LBUTTONDOWN:
       StepChannelAt(window->setup.player.Display(), lParam);

@@ -92,6 +92,11 @@ Placement OnScreen(HWND window, Placement wanted) {
 
 LPARAM VolumeOf(HWND trackbar) { return kMaxVolume - SendMessageW(trackbar, TBM_GETPOS, 0, 0); }
 
+void SetVolumeOf(HWND trackbar, int volume) {
+  SendMessageW(trackbar, TBM_SETPOS, TRUE, kMaxVolume - std::clamp(volume, 0, kMaxVolume));
+  PostVolume(trackbar);
+}
+
 void StepChannelAt(StatusDisplay& display, LPARAM point) {
   const auto x = static_cast<SHORT>(LOWORD(static_cast<uintptr_t>(point)));
   const auto y = static_cast<SHORT>(HIWORD(static_cast<uintptr_t>(point)));

@@ -23,6 +23,9 @@ void InstallVolumeHook(HWND trackbar, Placement& placement);
 Placement OnScreen(HWND window, Placement wanted);
 // The volume that the trackbar's position stands for.
 LPARAM VolumeOf(HWND trackbar);
+// Moves the trackbar to where `volume` (0-127) stands and posts the window's volume
+// command, as a drag does.
+void SetVolumeOf(HWND trackbar, int volume);
 
 // A tap on the window at `point` (client pixels, as WM_LBUTTONDOWN gives them): on the up
 // arrow the next channel, on the down arrow the previous one.

@@ -83,6 +83,8 @@ class StatusDisplay {
   // and kept until another control is bound or the display goes.
   void Bind(HWND picture, HINSTANCE instance);
   void SetTitle(LPCWSTR title);
+  // The title the band scrolls; set and read on the window's thread.
+  const std::u16string& Title() const { return title_; }
 
   // A sequencer thread starts: its glyphs, device tile, title image and meter images, the
   // cleared title band and the selected channel's page.
