@@ -235,6 +235,7 @@ INT_PTR PlayerDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       return OnCommand(*window, LOWORD(wParam), lParam);
     case WM_TIMER:
       if (wParam == kAwakeTimer) SystemIdleTimerReset();
+      if (wParam == CompactPlayer::kDisplayTimer) window->setup.player.Display().Refresh();
       return 0;
     case kMsgLoadList:
       Run(*window, &Transport::LoadList);

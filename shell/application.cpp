@@ -91,6 +91,9 @@ LRESULT MainWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONDBLCLK:
       object.OnLButtonDblClk(wParam, lParam);
       return 0;
+    case WM_TIMER:
+      object.OnTimer(wParam);
+      return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
