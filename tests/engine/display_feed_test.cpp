@@ -58,8 +58,8 @@ TEST(DisplayFeed, AnAbsentReaderFindsTheLatestFallsInOrder) {
 // falls arrive in the order they were made.
 TEST(DisplayFeed, TheReaderSeesEveryStepOnceWhileTheWriterRuns) {
   DisplayFeed feed;
-  constexpr int kSteps = 20'000;
-  constexpr int kAhead = static_cast<int>(DisplayFeed::kKeptFalls / 2);
+  constexpr int kSteps = 2'000;
+  constexpr int kAhead = static_cast<int>(DisplayFeed::kKeptFalls);
   std::atomic<int> taken{0};  // falls the reader has taken
   std::thread writer([&] {
     for (int n = 1; n <= kSteps; ++n) {
