@@ -30,8 +30,8 @@ struct MeterFall {
 
 class DisplayFeed {
  public:
-  // Falls kept for a display that has not looked: some ten seconds of them. A display
-  // that looks less often draws only the latest.
+  // Falls kept for a display that has not looked: eight seconds of them or more at either
+  // player's pace. A display that looks less often draws only the latest.
   static constexpr size_t kKeptFalls = 256;
 
   // Sequencer thread.
