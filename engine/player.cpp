@@ -19,6 +19,11 @@ void ChannelTables::Reset() {
   }
 }
 
+ChannelTables::Values& ChannelTables::Of(ChannelReadout readout) {
+  Values* const values[kChannelReadouts] = {&volume, &pan, &reverb, &chorus, &expression};
+  return *values[static_cast<size_t>(readout)];
+}
+
 Player::Player(PlayerOwner& owner, const Playlist& playlist, const PlayerPolicy& policy)
     : owner_(owner),
       channels_(owner.Channels()),
@@ -150,6 +155,7 @@ void Player::EndSequencer() {
   WaitForSingleObject(thread_, INFINITE);
   CloseHandle(thread_);
   thread_ = nullptr;
+  SequencerEnd();
 }
 
 DWORD Player::SequencerThread(LPVOID parameter) {
@@ -165,7 +171,6 @@ DWORD Player::SequencerThread(LPVOID parameter) {
     const auto wait = static_cast<int32_t>(sequencer.WakeTick() - GetTickCount());
     if (wait > 0) WaitForSingleObject(player.wake_, static_cast<DWORD>(wait));
   }
-  player.SequencerEnd();
   return 0;
 }
 

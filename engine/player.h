@@ -78,7 +78,8 @@ class Player : private SequencerSink {
   // Starts a run of passes at `startTick` under the settings of the start: the owner
   // prepares its display for it.
   void SequencerStart(DWORD startTick);
-  // Ends a run of passes: the owner lets go of what its display prepared.
+  // Ends a run of passes: the owner draws what is left and lets go of what its display
+  // prepared.
   void SequencerEnd() { owner_.SequencerEnding(); }
   Sequencer& SongSequencer() { return sequencer_; }
 

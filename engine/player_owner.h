@@ -8,11 +8,14 @@
 //   Player player(display, playlist, policy);
 //   if (const StartResult started = player.StartPlayback(); !started) { /* tell the user */ }
 //
-// Reports come on two threads. The user-interface thread (the one that calls the `Player`)
-// gets the title, the timebase, the port's notices and the start and stop of the
-// sequencer, and is asked for the settings the engine runs by. The sequencer thread gets the channel values, the tempo, the elapsed time, the
-// title and meter steps and the song end; it never waits for the owner, so these reports
-// must be quick and must not block (post a message, draw one piece).
+// Reports come on the user-interface thread (the one that calls the `Player`): the title,
+// the timebase, the port's notices and the start and end of each run of the sequencer, and
+// the engine asks there for the settings it runs by. What the sequencer plays for the
+// display (the channel values, the tempo, the elapsed time, the title's and the meters'
+// steps) it leaves in the owner's tables and feed (display_feed.h), which the owner's
+// display reads on its own thread; the sequencer thread itself only reports the song's end
+// and a failed write, and never waits for the owner, so these two must be quick (post a
+// message).
 //
 // The song end: the sequencer calls `SongEnded` once when the last track ends. The owner
 // posts its own command from there and, when that command arrives on its user-interface
@@ -30,6 +33,7 @@
 
 #include <ce/types.h>
 
+#include "engine/display_feed.h"
 #include "ports/midi.h"
 #include "ports/output_port.h"
 #include "settings/playback_settings.h"
@@ -44,6 +48,8 @@ struct ChannelTables {
   ChannelTables() { Reset(); }
   // Every channel unset: no volume, pan, reverb or chorus, expression 127, meter at 0.
   void Reset();
+  // The values that a readout shows.
+  Values& Of(ChannelReadout readout);
 
   Values level;       // 0-50, meter heights; rise with notes, fall in the meter steps
   Values volume;      // -1 until control change 7 is seen
@@ -52,9 +58,6 @@ struct ChannelTables {
   Values chorus;      // -1 until control change 93
   Values expression;  // 127 until control change 11
 };
-
-// What a channel readout shows.
-enum class ChannelReadout { kVolume, kPan, kReverb, kChorus, kExpression };
 
 // What differs between the programs that play songs.
 struct PlayerPolicy {
@@ -97,7 +100,9 @@ class PlayerOwner {
  public:
   virtual ~PlayerOwner() = default;
 
+  // The engine writes both from the sequencer thread; the owner's display reads them.
   virtual ChannelTables& Channels() = 0;
+  virtual DisplayFeed& Feed() = 0;
 
   // User-interface thread.
   // The values the engine runs by, asked at each start (after the load) and each resume.
@@ -109,7 +114,8 @@ class PlayerOwner {
   // The port's notice, at the moment of opening (before any error of the start).
   virtual void ShowPortNotice(PortNotice notice) = 0;
   // A sequencer thread is about to run (start or resume) on the named device: prepare
-  // what its steps draw with. SequencerEnding comes on the sequencer thread at its end.
+  // what the display draws its steps with, and start reading the feed. SequencerEnding
+  // comes once the thread has ended: draw what the feed still holds, then let go.
   virtual void SequencerStarting(LPCWSTR deviceName) = 0;
   virtual void SequencerEnding() = 0;
   // Playback stopped (thread ended, channels silenced, meters at 0 in the tables, port
@@ -118,15 +124,6 @@ class PlayerOwner {
   virtual void PlaybackPaused() {}
 
   // Sequencer thread.
-  virtual void ShowChannelValue(int channel, int value, ChannelReadout readout) = 0;
-  virtual void ShowTempo(int /*beatsPerMinute*/) {}
-  // The song time played since the start, in hundredths of a second, a few times a second.
-  virtual void ShowElapsedTime(int32_t /*hundredths*/) {}
-  // The title's step, at the policy's cadence.
-  virtual void TitleStep() = 0;
-  // The meters of the channels in `fallen` (bit n for channel n) have dropped one unit in
-  // the tables; draw them.
-  virtual void MeterStep(uint32_t fallen) = 0;
   // The last track has ended (once per song); see above.
   virtual void SongEnded() = 0;
   // A write failed and the sequencer sends no more (once per start or resume); see above.

@@ -1,5 +1,5 @@
-// The sequencer's passes: one-millisecond steps that scroll the title, let the meters fall
-// and send every event whose time has come.
+// The sequencer's passes: one-millisecond steps that count the title's steps and let the
+// meters fall, and send every event whose time has come.
 #include <ce/power.h>
 
 #include <algorithm>
@@ -31,8 +31,8 @@ std::optional<uint32_t> ReadQuantity(Track& track) { return ReadVariableQuantity
 
 Sequencer::Sequencer(PlayerOwner& owner, const PlayerPolicy& policy, SequencerSink& sink,
                      const std::atomic<int>& running)
-    : owner_(owner),
-      channels_(owner.Channels()),
+    : channels_(owner.Channels()),
+      feed_(owner.Feed()),
       policy_(policy),
       sink_(sink),
       running_(running),
@@ -80,7 +80,7 @@ void Sequencer::Pass(DWORD now) {
   last_ = now;
   plannedSteps_ = 0;
   if (songTime_ >= nextTimeReport_) {
-    owner_.ShowElapsedTime(static_cast<int32_t>(std::min<int64_t>(songTime_ / 10, INT32_MAX)));
+    feed_.ElapsedTime(static_cast<int32_t>(std::min<int64_t>(songTime_ / 10, INT32_MAX)));
     nextTimeReport_ = (songTime_ / kTimeReportPeriod + 1) * kTimeReportPeriod;
   }
 }
@@ -125,7 +125,7 @@ void Sequencer::Step() {
   if (scrollCounter_ <= policy_.titleStepPeriod) {
     ++scrollCounter_;
   } else {
-    owner_.TitleStep();
+    feed_.TitleStep();
     scrollCounter_ = 0;
   }
 
@@ -223,24 +223,24 @@ void Sequencer::HandleControlChange(int channel, BYTE controller, BYTE value) {
     case midi::kVolume:
       channels_.volume[channel] = value;
       if (raise) RaiseLevel(channel, value, channels_.volume[channel], channels_.expression[channel]);
-      owner_.ShowChannelValue(channel, value, ChannelReadout::kVolume);
+      feed_.ValueChanged(channel, ChannelReadout::kVolume);
       break;
     case midi::kPan:
       channels_.pan[channel] = value;
-      owner_.ShowChannelValue(channel, value, ChannelReadout::kPan);
+      feed_.ValueChanged(channel, ChannelReadout::kPan);
       break;
     case midi::kExpression:
       channels_.expression[channel] = value;
       if (raise) RaiseLevel(channel, value, channels_.volume[channel], channels_.expression[channel]);
-      if (policy_.expressionReadout) owner_.ShowChannelValue(channel, value, ChannelReadout::kExpression);
+      if (policy_.expressionReadout) feed_.ValueChanged(channel, ChannelReadout::kExpression);
       break;
     case midi::kReverb:
       channels_.reverb[channel] = value;
-      owner_.ShowChannelValue(channel, value, ChannelReadout::kReverb);
+      feed_.ValueChanged(channel, ChannelReadout::kReverb);
       break;
     case midi::kChorus:
       channels_.chorus[channel] = value;
-      owner_.ShowChannelValue(channel, value, ChannelReadout::kChorus);
+      feed_.ValueChanged(channel, ChannelReadout::kChorus);
       break;
     default:
       break;
@@ -265,8 +265,8 @@ bool Sequencer::HandleSystemExclusive(Track& track) {
     for (int channel = 0; channel < midi::kChannels; ++channel) {
       channels_.volume[channel] = midi::kDefaultVolume;
       channels_.expression[channel] = midi::kMaxValue;
-      owner_.ShowChannelValue(channel, midi::kDefaultVolume, ChannelReadout::kVolume);
-      owner_.ShowChannelValue(channel, midi::kMaxValue, ChannelReadout::kExpression);
+      feed_.ValueChanged(channel, ChannelReadout::kVolume);
+      feed_.ValueChanged(channel, ChannelReadout::kExpression);
     }
   }
   return true;
@@ -297,7 +297,7 @@ bool Sequencer::HandleMetaEvent(Track& track) {
     uint64_t tempo = 0;
     for (BYTE b : *body) tempo = std::min<uint64_t>((tempo << 8) | b, UINT32_MAX);
     if (clock_.ChangeTempo(song_, static_cast<uint32_t>(tempo))) {
-      owner_.ShowTempo(static_cast<int>(60.0 / (song_.tempo * 0.000001)));
+      feed_.Tempo(static_cast<int>(60.0 / (song_.tempo * 0.000001)));
     }
   }
   return true;
@@ -319,16 +319,20 @@ void Sequencer::RaiseLevel(int channel, int32_t velocity, int32_t volume, int32_
   if (channels_.level[channel] < level) channels_.level[channel] = level;
 }
 
-// Every meter above 0 drops one unit; the owner draws the ones that moved.
+// Every meter above 0 drops one unit; the feed keeps the fall for the display, which draws
+// the ones that moved.
 void Sequencer::FallMeters() {
-  uint32_t fallen = 0;
+  MeterFall fall;
   for (int channel = 0; channel < midi::kChannels; ++channel) {
     auto& level = channels_.level[channel];
-    if (level <= 0) continue;
-    --level;
-    fallen |= 1u << channel;
+    if (level > 0) {
+      --level;
+      fall.fallen |= 1u << channel;
+    }
+    fall.levels[channel] = level;
   }
-  if (fallen != 0) owner_.MeterStep(fallen);
+  fall.masterVolume = masterVolume_;
+  if (fall.fallen != 0) feed_.Fall(fall);
 }
 
 void Sequencer::EndTrack(Track& track) {

@@ -5,9 +5,9 @@
 // next step that has something to do (WakeTick).
 //
 // Each step keeps the device awake by the settings, moves the title and lets the meters
-// fall at the policy's cadence (reported to the owner), and sends every event whose time has
-// come. The channel values, the tempo, the elapsed time and the song's end are reported to
-// the owner as they happen.
+// fall at the policy's cadence, and sends every event whose time has come. The steps, the
+// channel values, the tempo and the elapsed time go into the owner's tables and feed for its
+// display to draw on its own thread; the song's end goes to the sink.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -83,8 +83,8 @@ class Sequencer {
   void RaiseLevel(int channel, int32_t velocity, int32_t volume, int32_t expression);
   void EndTrack(Track& track);
 
-  PlayerOwner& owner_;
   ChannelTables& channels_;
+  DisplayFeed& feed_;
   const PlayerPolicy& policy_;
   SequencerSink& sink_;
   const std::atomic<int>& running_;

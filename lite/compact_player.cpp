@@ -40,20 +40,14 @@ void CompactPlayer::ShowTitle(LPCWSTR title) {
 
 void CompactPlayer::ShowPortNotice(PortNotice notice) { players::ShowPortNotice(notice); }
 
-void CompactPlayer::ShowChannelValue(int channel, int value, ChannelReadout readout) {
-  using Row = StatusDisplay::Row;
-  switch (readout) {
-    case ChannelReadout::kVolume:
-      return display_.ShowChannelValue(channel, value, Row::kLevel);
-    case ChannelReadout::kPan:
-      return display_.ShowChannelValue(channel, value, Row::kPan);
-    case ChannelReadout::kReverb:
-      return display_.ShowChannelValue(channel, value, Row::kReverb);
-    case ChannelReadout::kChorus:
-      return display_.ShowChannelValue(channel, value, Row::kChorus);
-    case ChannelReadout::kExpression:
-      return;  // no row for it
-  }
+void CompactPlayer::SequencerStarting(LPCWSTR deviceName) {
+  display_.SequencerStarting(deviceName);
+  if (window_ != nullptr) SetTimer(window_, kDisplayTimer, kDisplayPeriod, nullptr);
+}
+
+void CompactPlayer::SequencerEnding() {
+  if (window_ != nullptr) KillTimer(window_, kDisplayTimer);
+  display_.SequencerEnding();
 }
 
 PlaybackSettings CompactPlayer::Settings() { return ReadPlaybackSettings(Policy().suspendGuard); }

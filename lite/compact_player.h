@@ -17,6 +17,10 @@ class CompactPlayer : public PlayerOwner {
  public:
   // Posted to the window as WM_COMMAND when the last track has ended.
   static constexpr WPARAM kSongEndCommand = 1005;
+  // The window's timer at which the status display draws what the engine played, while a
+  // sequencer runs: every kDisplayPeriod milliseconds, a quarter of the meters' fall period.
+  static constexpr UINT_PTR kDisplayTimer = 2;
+  static constexpr UINT kDisplayPeriod = 8;
 
   static PlayerPolicy Policy();
   // Its transport: Play takes the list's current entry and reads no list, a song's end
@@ -38,16 +42,14 @@ class CompactPlayer : public PlayerOwner {
   StatusDisplay& Display() { return display_; }
 
   ChannelTables& Channels() override { return display_.Channels(); }
+  DisplayFeed& Feed() override { return display_.Feed(); }
   PlaybackSettings Settings() override;
   void ShowTitle(LPCWSTR title) override;
   void ShowPortNotice(PortNotice notice) override;
-  void SequencerStarting(LPCWSTR deviceName) override { display_.SequencerStarting(deviceName); }
-  void SequencerEnding() override { display_.SequencerEnding(); }
+  void SequencerStarting(LPCWSTR deviceName) override;
+  void SequencerEnding() override;
   void PlaybackStopped() override { display_.ClearMeterArea(); }
   void PlaybackPaused() override { display_.ClearMeterArea(); }
-  void ShowChannelValue(int channel, int value, ChannelReadout readout) override;
-  void TitleStep() override { display_.ScrollTitle(); }
-  void MeterStep(uint32_t fallen) override { display_.DropMeters(fallen, player_.MasterVolume()); }
   void SongEnded() override;
   // Posted as the song end's command, where the window asks the player which it was.
   void PortFailed() override;

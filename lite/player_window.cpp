@@ -373,6 +373,7 @@ INT_PTR PlayerDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_TIMER:
       if (wParam == kAwakeTimer) SystemIdleTimerReset();
+      if (wParam == CompactPlayer::kDisplayTimer) window->setup.player.Display().Refresh();
       return 0;
     case WM_LBUTTONDOWN:
       StepChannelAt(window->setup.player.Display(), lParam);

@@ -63,21 +63,18 @@ struct StatusDisplay::Glyphs {
   Surface left, right, unset, tile;
 };
 
-struct StatusDisplay::ThreadDrawing {
-  HWND picture = nullptr;
-  HDC dc = nullptr;  // the thread's own context of the picture control
-  int width = 0;     // of the control
+struct StatusDisplay::RunDrawing {
+  int width = 0;  // of the control
   int titleWidth = 0;
   HBRUSH light = nullptr, background = nullptr, dark = nullptr;
   Surface title, lightMeter, backgroundMeter, darkMeter;
 
-  ~ThreadDrawing() {
+  ~RunDrawing() {
     title.Release();
     lightMeter.Release();
     backgroundMeter.Release();
     darkMeter.Release();
     for (HBRUSH brush : {light, background, dark}) DeleteObject(brush);
-    ReleaseDC(picture, dc);
   }
 };
 
@@ -90,7 +87,6 @@ StatusDisplay::~StatusDisplay() {
 }
 
 void StatusDisplay::Bind(HWND picture, HINSTANCE instance) {
-  const std::lock_guard guard(lock_);
   instance_ = instance;
   if (picture == picture_) return;
   if (displayDC_) ReleaseDC(picture_, displayDC_);
@@ -102,8 +98,7 @@ void StatusDisplay::SetTitle(LPCWSTR title) { title_ = title ? title : u""; }
 
 void StatusDisplay::SequencerStarting(LPCWSTR deviceName) {
   if (!picture_) return;
-  PrepareThreadDrawing();
-  const std::lock_guard guard(lock_);
+  PrepareRunDrawing();
   glyphs_ = std::make_unique<Glyphs>();
   for (int digit = 0; digit < 10; ++digit) glyphs_->digits[digit].Make(displayDC_, Load(instance_, kDigitBitmaps + digit));
   glyphs_->left.Make(displayDC_, Load(instance_, kLeftBitmap));
@@ -114,20 +109,34 @@ void StatusDisplay::SequencerStarting(LPCWSTR deviceName) {
 }
 
 void StatusDisplay::SequencerEnding() {
-  thread_.reset();
-  const std::lock_guard guard(lock_);
+  Refresh();
+  run_.reset();
   glyphs_.reset();
 }
 
-void StatusDisplay::PrepareThreadDrawing() {
-  auto drawing = std::make_unique<ThreadDrawing>();
+void StatusDisplay::Refresh() {
+  const DisplayFeed::News news = feed_.Take();
+  const std::pair<ChannelReadout, Row> rows[] = {{ChannelReadout::kVolume, Row::kLevel},
+                                                 {ChannelReadout::kPan, Row::kPan},
+                                                 {ChannelReadout::kReverb, Row::kReverb},
+                                                 {ChannelReadout::kChorus, Row::kChorus}};
+  const int channel = selected_;
+  for (const auto& [readout, row] : rows) {
+    if (news.changed[static_cast<size_t>(readout)] & (1u << channel)) {
+      ShowChannelValue(channel, channels_.Of(readout)[channel], row);
+    }
+  }
+  for (uint32_t step = 0; step < news.titleSteps; ++step) ScrollTitle();
+  for (const MeterFall& fall : news.falls) DropMeters(fall);
+}
+
+void StatusDisplay::PrepareRunDrawing() {
+  auto drawing = std::make_unique<RunDrawing>();
   RECT frame{};
   GetWindowRect(picture_, &frame);
-  drawing->picture = picture_;
   drawing->width = frame.right - frame.left;
   scrollPosition_ = -drawing->width;
-  drawing->dc = GetDC(picture_);
-  HDC dc = drawing->dc;
+  HDC dc = displayDC_;
 
   SIZE extent{};
   GetTextExtentExPointW(dc, title_.c_str(), static_cast<int>(title_.size()), 0, nullptr, nullptr, &extent);
@@ -151,7 +160,7 @@ void StatusDisplay::PrepareThreadDrawing() {
   }
   const RECT band{0, 0, drawing->width, kBandClearHeight};
   FillRect(dc, &band, drawing->background);
-  thread_ = std::move(drawing);
+  run_ = std::move(drawing);
 }
 
 void StatusDisplay::BuildDeviceTile(LPCWSTR deviceName) {
@@ -176,15 +185,10 @@ void StatusDisplay::BuildDeviceTile(LPCWSTR deviceName) {
 }
 
 void StatusDisplay::ShowChannelValue(int channel, int value, Row row) {
-  if (channel != selected_) return;
-  const std::lock_guard guard(lock_);
-  DrawRow(row, value);
+  if (channel == selected_) DrawRow(row, value);
 }
 
-void StatusDisplay::ShowChannelPage() {
-  const std::lock_guard guard(lock_);
-  DrawPage();
-}
+void StatusDisplay::ShowChannelPage() { DrawPage(); }
 
 void StatusDisplay::DrawPage() {
   const int channel = selected_;
@@ -248,38 +252,37 @@ void StatusDisplay::Copy(HDC source, int x, int y, int width) {
 }
 
 void StatusDisplay::ScrollTitle() {
-  if (!thread_) return;
-  ThreadDrawing& d = *thread_;
+  if (!run_) return;
+  RunDrawing& d = *run_;
   if (scrollPosition_ > d.titleWidth) scrollPosition_ = -d.width;
   ++scrollPosition_;
-  BitBlt(d.dc, -scrollPosition_, 0, d.titleWidth + 2, kTitleHeight, d.title.dc(), 0, 0, SRCCOPY);
+  BitBlt(displayDC_, -scrollPosition_, 0, d.titleWidth + 2, kTitleHeight, d.title.dc(), 0, 0, SRCCOPY);
   if (tileCounter_ <= kTileMoves) {
     ++tileCounter_;
     return;
   }
   tileCounter_ = 0;
-  const std::lock_guard guard(lock_);
   if (glyphs_ && displayDC_) BitBlt(displayDC_, kReadoutX, kDeviceRowY, kTileWidth, kGlyphHeight, glyphs_->tile.dc(), 0, 0, SRCCOPY);
 }
 
-void StatusDisplay::DropMeters(uint32_t fallen, int masterVolume) {
-  if (!thread_) return;
-  ThreadDrawing& d = *thread_;
+void StatusDisplay::DropMeters(const MeterFall& fall) {
+  if (!run_) return;
+  const RunDrawing& d = *run_;
+  HDC dc = displayDC_;
   for (int channel = 0; channel < midi::kChannels; ++channel) {
-    if (!(fallen & (1u << channel))) continue;
+    if (!(fall.fallen & (1u << channel))) continue;
     const int x = MeterX(channel);
-    const int m = std::max(0, std::min<int>(channels_.level[channel], kMeterHeight));
-    if (m < 1) BitBlt(d.dc, x, kMeterTop, kMeterWidth, kMeterHeight, d.backgroundMeter.dc(), 0, 0, SRCCOPY);
+    const int m = std::max(0, std::min<int>(fall.levels[channel], kMeterHeight));
+    if (m < 1) BitBlt(dc, x, kMeterTop, kMeterWidth, kMeterHeight, d.backgroundMeter.dc(), 0, 0, SRCCOPY);
     // The two rows above the bar go back to the background.
-    BitBlt(d.dc, x, kMeterFloor - 2 - m, kMeterWidth, 2, d.backgroundMeter.dc(), 0, 0, SRCCOPY);
-    const int lit = m * masterVolume / midi::kMaxValue;
-    BitBlt(d.dc, x, kMeterFloor - m, kMeterWidth, m - lit, d.darkMeter.dc(), 0, 0, SRCCOPY);
-    BitBlt(d.dc, x, kMeterFloor - lit, kMeterWidth, lit, d.lightMeter.dc(), 0, 0, SRCCOPY);
+    BitBlt(dc, x, kMeterFloor - 2 - m, kMeterWidth, 2, d.backgroundMeter.dc(), 0, 0, SRCCOPY);
+    const int lit = m * fall.masterVolume / midi::kMaxValue;
+    BitBlt(dc, x, kMeterFloor - m, kMeterWidth, m - lit, d.darkMeter.dc(), 0, 0, SRCCOPY);
+    BitBlt(dc, x, kMeterFloor - lit, kMeterWidth, lit, d.lightMeter.dc(), 0, 0, SRCCOPY);
   }
 }
 
 void StatusDisplay::ClearMeterArea() {
-  const std::lock_guard guard(lock_);
   if (!displayDC_) return;
   const RECT area{kMeterLeft, kMeterTop, kMeterAreaRight, kMeterFloor};
   FillRect(displayDC_, &area, background_);

@@ -7,15 +7,13 @@
 // the control shows the bare face until the next drawing. The readouts draw only while a
 // sequencer thread runs (its glyphs exist from SequencerStarting to SequencerEnding); at
 // other times StepChannel still moves the selection, which the next page drawing shows.
-// Glyphs and readouts are shared by the two threads under one lock; the title band and the
-// meters are drawn by the sequencer thread alone.
+// All of it runs on the window's thread: what the sequencer plays reaches the display
+// through the engine's tables and feed, which Refresh draws.
 #pragma once
 #include <ce/types.h>
 
 #include <array>
-#include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "engine/player_owner.h"
@@ -77,6 +75,7 @@ class StatusDisplay {
   StatusDisplay& operator=(const StatusDisplay&) = delete;
 
   ChannelTables& Channels() { return channels_; }
+  DisplayFeed& Feed() { return feed_; }
   int SelectedChannel() const { return selected_; }
 
   // Binds the display to the picture control; its drawing context is taken once per control
@@ -89,50 +88,52 @@ class StatusDisplay {
   // A sequencer thread starts: its glyphs, device tile, title image and meter images, the
   // cleared title band and the selected channel's page.
   void SequencerStarting(LPCWSTR deviceName);
-  // The thread ends: everything SequencerStarting made goes.
+  // The thread has ended: what the feed still holds is drawn, then everything
+  // SequencerStarting made goes.
   void SequencerEnding();
+  // Draws, in order, what the sequencer did since the last call: the selected channel's
+  // changed readouts, every title step and every meter fall.
+  void Refresh();
 
-  // The readout of `row` when `channel` is the selected one.
-  void ShowChannelValue(int channel, int value, Row row);
   // Every readout of the selected channel.
   void ShowChannelPage();
   // 0 redraws the channel number; +1 and -1 select the next or previous channel, within 1-16.
   void StepChannel(int step);
-
-  // The title moves one pixel to the left, entering again at the right once it has gone;
-  // every twelfth move also draws the device tile.
-  void ScrollTitle();
-  // Draws the meters of the channels in `fallen` at their levels, the part that the master
-  // volume lets through in the light colour.
-  void DropMeters(uint32_t fallen, int masterVolume);
   // Paints the meter area with the background.
   void ClearMeterArea();
 
  private:
   struct Glyphs;
-  struct ThreadDrawing;
+  struct RunDrawing;
 
-  // Lock held.
+  // The readout of `row` when `channel` is the selected one.
+  void ShowChannelValue(int channel, int value, Row row);
   void DrawPage();
   void DrawRow(Row row, int value);
   void DrawDigits(int y, int first, int second, int third);
   void Copy(HDC source, int x, int y, int width);
   void BuildDeviceTile(LPCWSTR deviceName);
-  void PrepareThreadDrawing();
+  void PrepareRunDrawing();
+  // The title moves one pixel to the left, entering again at the right once it has gone;
+  // every twelfth move also draws the device tile.
+  void ScrollTitle();
+  // Draws the meters that fell at their levels after the fall, the part that the master
+  // volume lets through in the light colour.
+  void DropMeters(const MeterFall& fall);
 
   ChannelTables channels_;
-  std::atomic<int> selected_{0};
+  DisplayFeed feed_;
+  int selected_ = 0;
   HINSTANCE instance_ = nullptr;
   HWND picture_ = nullptr;
   HDC displayDC_ = nullptr;
   HBRUSH background_ = nullptr;
 
-  std::mutex lock_;  // the glyphs and the readouts drawn with them
   std::u16string title_;
   std::unique_ptr<Glyphs> glyphs_;
 
-  // The sequencer thread's own drawing; kept between threads: the counters.
-  std::unique_ptr<ThreadDrawing> thread_;
+  // The drawing of one sequencer run; kept between runs: the counters.
+  std::unique_ptr<RunDrawing> run_;
   int32_t scrollPosition_ = 0;
   int32_t tileCounter_ = 10;
 };

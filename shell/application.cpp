@@ -94,6 +94,9 @@ LRESULT MainWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case MainWindow::kMediaMessage:
       object.RunMediaCommands();
       return 0;
+    case WM_TIMER:
+      object.OnTimer(wParam);
+      return 0;
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }

@@ -34,11 +34,6 @@ DisplayPanel::~DisplayPanel() {
 
 void DisplayPanel::SetTitle(LPCWSTR text) { title_ = text != nullptr ? text : u""; }
 
-DisplayPanel::ChannelValues& DisplayPanel::Values(int kind) {
-  ChannelValues* const values[] = {&volume, &pan, &reverb, &chorus, &expression};
-  return *values[kind];
-}
-
 void DisplayPanel::ShowChannelValue(int channel, int value, int kind) {
   if (channel != selectedChannel || kind < 0 || kind >= kChannelKinds) return;
   const HDC glyphs = glyphs_;
@@ -50,7 +45,7 @@ void DisplayPanel::ShowChannelValue(int channel, int value, int kind) {
 
 void DisplayPanel::ShowChannelPage() {
   const int channel = selectedChannel;
-  for (int kind = kVolume; kind < kChannelNumber; ++kind) ShowChannelValue(channel, Values(kind)[channel], kind);
+  for (int kind = kVolume; kind < kChannelNumber; ++kind) ShowChannelValue(channel, Of(static_cast<ChannelReadout>(kind))[channel], kind);
   ShowChannelValue(channel, channel, kChannelNumber);
 }
 

@@ -3,9 +3,10 @@
 // device code and the idle banner. Every drawing goes to the main window's back buffer and
 // the changed rectangle is then copied to its window DC, so a repaint shows the latest look.
 //
-// The sequencer thread, the idle scroller thread and the user-interface thread share the
-// plain 32-bit values without locks, so each is an atomic. Drawing calls are whole, so the
-// threads may draw at the same time.
+// The sequencer thread writes the channel tables, and the idle scroller thread and the
+// user-interface thread share the plain 32-bit values without locks, so each is an atomic.
+// Drawing calls are whole, so the idle scroller and the user-interface thread may draw at
+// the same time.
 #pragma once
 #include <array>
 #include <atomic>
@@ -35,8 +36,6 @@ class DisplayPanel : public ChannelTables {
   // Selectors of ShowNumber.
   static constexpr int kTempoRow = 6;
   static constexpr int kTimebaseRow = 7;
-
-  using ChannelValues = ChannelTables::Values;
 
   // Draws through the window's DCs as they are at each call; with none, it only keeps state.
   explicit DisplayPanel(const MainWindow& window);
@@ -102,7 +101,6 @@ class DisplayPanel : public ChannelTables {
   // Draws a readout of the column at row y with the glyphs of `glyphs`.
   void DrawReadout(HDC glyphs, int y, const lcd::Form& form);
   void DrawDeviceCode(int family);
-  ChannelValues& Values(int kind);
 
   const MainWindow& window_;
   HBRUSH background_ = nullptr;

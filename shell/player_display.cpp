@@ -33,25 +33,33 @@ void PlayerDisplay::SequencerStarting(LPCWSTR deviceName) {
   titleBand_ = std::make_unique<TextBand>(window_, panel_.BackgroundBrush(), panel_.Title());
   panel_.PrepareGlyphs();
   panel_.ShowDeviceKind(deviceName);
+  if (window_.window != nullptr) SetTimer(window_.window, kRefreshTimer, kRefreshPeriod, nullptr);
 }
 
 void PlayerDisplay::SequencerEnding() {
+  if (window_.window != nullptr) KillTimer(window_.window, kRefreshTimer);
+  Refresh();
   titleBand_.reset();
   panel_.ReleaseGlyphs();
 }
 
 void PlayerDisplay::PlaybackStopped() { panel_.ClearTitleAndMeters(); }
 
-void PlayerDisplay::ShowChannelValue(int channel, int value, ChannelReadout readout) {
+void PlayerDisplay::Refresh() {
   static_assert(static_cast<int>(ChannelReadout::kExpression) == DisplayPanel::kExpression);
-  panel_.ShowChannelValue(channel, value, static_cast<int>(readout));
-}
-
-void PlayerDisplay::ShowTempo(int beatsPerMinute) { panel_.ShowNumber(beatsPerMinute, DisplayPanel::kTempoRow); }
-
-void PlayerDisplay::ShowElapsedTime(int32_t hundredths) {
-  panel_.elapsedTime = hundredths;
-  panel_.ShowElapsedTime(hundredths);
+  const DisplayFeed::News news = feed_.Take();
+  const int channel = panel_.selectedChannel;
+  for (int kind = 0; kind < kChannelReadouts; ++kind) {
+    if ((news.changed[kind] & (1u << channel)) == 0) continue;
+    panel_.ShowChannelValue(channel, panel_.Of(static_cast<ChannelReadout>(kind))[channel], kind);
+  }
+  if (news.tempo) panel_.ShowNumber(*news.tempo, DisplayPanel::kTempoRow);
+  if (news.elapsedTime) {
+    panel_.elapsedTime = *news.elapsedTime;
+    panel_.ShowElapsedTime(*news.elapsedTime);
+  }
+  for (uint32_t step = 0; step < news.titleSteps; ++step) TitleStep();
+  for (const MeterFall& fall : news.falls) DrawFall(fall);
 }
 
 // Moves the title one pixel; it starts again once it has left the band.
@@ -63,10 +71,10 @@ void PlayerDisplay::TitleStep() {
 
 // A meter that dropped to m units: the row it left goes back to the background and the bar
 // of m rows is redrawn from the bottom m rows of the skin's meter strip.
-void PlayerDisplay::MeterStep(uint32_t fallen) {
+void PlayerDisplay::DrawFall(const MeterFall& fall) {
   for (int channel = 0; channel < DisplayPanel::kChannels; ++channel) {
-    if ((fallen & (1u << channel)) == 0) continue;
-    const int32_t m = panel_.level[channel];
+    if ((fall.fallen & (1u << channel)) == 0) continue;
+    const int32_t m = fall.levels[channel];
     const int x = lcd::MeterX(channel);
     const RECT vacated = {x, lcd::kMeterFloor - 1 - m, x + lcd::kMeterWidth, lcd::kMeterFloor - m};
     for (HDC surface : {window_.windowDC, window_.backBuffer}) {

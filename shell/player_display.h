@@ -3,6 +3,10 @@
 // and the meters fall on the main window's window DC and back buffer; the song end is the
 // main window's command 40004, which also carries a port's failure; the port's notices are
 // message boxes with the player's texts.
+//
+// While a sequencer runs, the main window's timer kRefreshTimer calls Refresh every
+// kRefreshPeriod milliseconds, a quarter of the meters' fall period: it draws what the
+// engine's feed holds, so all drawing happens on the window's thread.
 #pragma once
 #include <memory>
 
@@ -25,12 +29,16 @@ inline constexpr TransportPolicy kMainTransportPolicy{};
 
 class PlayerDisplay : public PlayerOwner {
  public:
+  static constexpr UINT_PTR kRefreshTimer = 1;
+  static constexpr UINT kRefreshPeriod = 10;  // milliseconds
+
   PlayerDisplay(MainWindow& window, DisplayPanel& panel);
   ~PlayerDisplay() override;
   PlayerDisplay(const PlayerDisplay&) = delete;
   PlayerDisplay& operator=(const PlayerDisplay&) = delete;
 
   ChannelTables& Channels() override;
+  DisplayFeed& Feed() override { return feed_; }
   PlaybackSettings Settings() override;
   void ShowTitle(LPCWSTR title) override;
   void ShowTimebase(DWORD division) override;
@@ -38,16 +46,20 @@ class PlayerDisplay : public PlayerOwner {
   void SequencerStarting(LPCWSTR deviceName) override;
   void SequencerEnding() override;
   void PlaybackStopped() override;
-  void ShowChannelValue(int channel, int value, ChannelReadout readout) override;
-  void ShowTempo(int beatsPerMinute) override;
-  void ShowElapsedTime(int32_t hundredths) override;
-  void TitleStep() override;
-  void MeterStep(uint32_t fallen) override;
   void SongEnded() override;
   void PortFailed() override;
 
+  // Draws, in order, what the sequencer did since the last call: the selected channel's
+  // changed readouts, the tempo, the elapsed time, every title step and every meter fall.
+  // Between SequencerStarting and SequencerEnding.
+  void Refresh();
+
  private:
+  void TitleStep();
+  void DrawFall(const MeterFall& fall);
+
   MainWindow& window_;
   DisplayPanel& panel_;
+  DisplayFeed feed_;
   std::unique_ptr<TextBand> titleBand_;  // the title's image, made at each thread start
 };

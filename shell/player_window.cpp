@@ -161,6 +161,10 @@ void PlayerWindow::OpenSettings() {
   dialog.RunModal(SettingsDialog::kResource, *application);
 }
 
+void PlayerWindow::OnTimer(UINT_PTR id) {
+  if (id == PlayerDisplay::kRefreshTimer) display.Refresh();
+}
+
 LRESULT PlayerWindow::OnClose() {
   transport.Close();
   panel.StopIdleScroller();

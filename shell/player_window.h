@@ -50,6 +50,8 @@ class PlayerWindow : public MainWindow, private TransportNotices {
   void OpenPath(LPCWSTR path);
   void StepChannel(int step) override;
   void OpenSettings() override;
+  // The display's timer draws what the engine played since its last tick.
+  void OnTimer(UINT_PTR id) override;
   bool IsPaused() const override { return transport.State() == PlaybackState::kPaused; }
   // Ends playback for good and the idle scroller before the drawing surfaces go.
   LRESULT OnClose() override;

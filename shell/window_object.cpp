@@ -28,6 +28,7 @@ void WindowObject::OnLButtonUp(WPARAM, LPARAM) {}
 void WindowObject::OnMouseMove(WPARAM, LPARAM) {}
 void WindowObject::OnLButtonDblClk(WPARAM, LPARAM) {}
 void WindowObject::OnWindowPosChanged(const WINDOWPOS&) {}
+void WindowObject::OnTimer(UINT_PTR) {}
 
 LRESULT WindowObject::OnClose() {
   PostQuitMessage(0);

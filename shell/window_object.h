@@ -1,6 +1,6 @@
 // `WindowObject`: the root of the player's window and dialog classes. A window procedure
 // (the main window's, or a dialog procedure) turns each message into a call on one of the
-// eleven virtual operations below; a class overrides the ones it handles.
+// twelve virtual operations below; a class overrides the ones it handles.
 #pragma once
 #include <ce/messages.h>
 #include <ce/windows.h>
@@ -25,6 +25,7 @@ class WindowObject {
   virtual void OnMouseMove(WPARAM flags, LPARAM point);
   virtual void OnLButtonDblClk(WPARAM flags, LPARAM point);
   virtual void OnWindowPosChanged(const WINDOWPOS& position);
+  virtual void OnTimer(UINT_PTR id);
   // Ends the message loop.
   virtual LRESULT OnClose();
 

@@ -59,13 +59,16 @@ class EngineTest : public ::testing::Test {
     ASSERT_TRUE(player().PrepareStart());
     player().SequencerStart(GetTickCount());
   }
-  // Runs a pass at every millisecond up to `tick`.
+  // Runs a pass at every millisecond up to `tick`, the display reading after each.
   void RunTo(DWORD tick) {
     while (GetTickCount() < tick) {
       ce::AdvanceVirtualClock(1);
       player().SongSequencer().Pass(GetTickCount());
+      ReadDisplay();
     }
   }
+  // What the owner's display does at its timer.
+  virtual void ReadDisplay() { recording_->Read(); }
   std::vector<sandbox::Write> Writes() const { return sandbox::ReadCapture(capture_); }
   // Channel 1's meter after a fresh player runs one step of `events`, all at tick 0.
   int32_t LevelAfter(const std::vector<const char*>& hexEvents) {

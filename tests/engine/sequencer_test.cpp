@@ -277,6 +277,7 @@ TEST_F(SequencerTest, WakeTicksMissNothing) {
   }
   ce::AdvanceVirtualClock(end - GetTickCount());
   player.SongSequencer().Pass(end);
+  panel.Read();
 
   EXPECT_FALSE(everyMillisecond.empty());
   EXPECT_EQ(Writes(), everyMillisecond);

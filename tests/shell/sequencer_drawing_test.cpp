@@ -1,5 +1,10 @@
 // The sequencer's drawing on the skin: the meters fall one row every 42 ms with the skin's
-// colour strip, and the title scrolls into the text band one pixel every 52 ms.
+// colour strip, and the title scrolls into the text band one pixel every 52 ms. The display
+// draws the steps when its thread reads the feed, never on the sequencer thread.
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "display_fixture.h"
 #include "engine_fixture.h"
 #include "shell/display_panel.h"
@@ -18,6 +23,7 @@ class SequencerDrawing : public EngineTest {
     return *display_;
   }
   DisplayPanel& panel() { return *panel_; }
+  void ReadDisplay() override { display_->Refresh(); }
 
   // Whether meter column `channel` shows a bar of m rows and LCD ground above it, on both
   // surfaces.
@@ -28,6 +34,16 @@ class SequencerDrawing : public EngineTest {
       if (!DisplaySurfaces::Filled(dc, {x, 35, x + 7, 87 - m}, DisplaySurfaces::kLcd)) return false;
     }
     return true;
+  }
+
+  // Every pixel of the window DC and the back buffer.
+  std::vector<COLORREF> Pixels() const {
+    std::vector<COLORREF> pixels;
+    for (HDC dc : {window_.windowDC, window_.backBuffer}) {
+      for (int y = 0; y < MainWindow::kBufferHeight; ++y)
+        for (int x = 0; x < MainWindow::kWidth; ++x) pixels.push_back(GetPixel(dc, x, y));
+    }
+    return pixels;
   }
 
   MainWindow window_;
@@ -78,6 +94,37 @@ TEST_F(SequencerDrawing, TitleEntersTheBandFromTheRight) {
     EXPECT_TRUE(DisplaySurfaces::Filled(dc, {left + width + 2, 18, 210, 34}, DisplaySurfaces::kLcd));
   }
   EXPECT_TRUE(DisplaySurfaces::SameBlock(window_.windowDC, 31, 18, window_.backBuffer, 31, 18, 179, 16));
+}
+
+// The sequencer thread plays 60 steps (readouts, a tempo, a note, a meter fall, a title
+// step, the elapsed time) without a pixel changing; the reading thread then draws them all.
+TEST_F(SequencerDrawing, OnlyTheReadingThreadDraws) {
+  UseSong(OneTrack({smf::Text(0, 0x03, "Title"), {0, "B0 07 7F"}, {0, "B0 0A 20"}, smf::Tempo(0, 500000),
+                    {0, "90 3C 7F"}, {50, "80 3C 00"}}));
+  ASSERT_TRUE(player().StartPlayback());
+  ce::WaitForVirtualClockWaiters(1);  // the first pass has run
+  const std::vector<COLORREF> started = Pixels();
+
+  // One pass of 60 steps; the note-off is written in it, and the thread then waits again.
+  ce::AdvanceVirtualClock(60);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Writes().size() < 4 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(Writes().size(), 4u);
+  ce::WaitForVirtualClockWaiters(1);
+  EXPECT_TRUE(Pixels() == started) << "drawn on the sequencer thread";
+  EXPECT_EQ(panel().level[0], 49);
+
+  display_->Refresh();
+  EXPECT_EQ(panel().ChannelRow(DisplayPanel::kVolume), 127);
+  EXPECT_EQ(panel().ChannelRow(DisplayPanel::kPan), 0x20);
+  EXPECT_EQ(panel().TempoRow(), 120);
+  EXPECT_EQ(panel().elapsedTime, 6);
+  EXPECT_EQ(panel().titleScrollPosition, 1);
+  EXPECT_TRUE(Bar(0, 49));
+  EXPECT_FALSE(Pixels() == started);
+  player().StopPlayback();
 }
 
 }  // namespace
