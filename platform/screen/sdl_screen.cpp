@@ -139,6 +139,18 @@ void ShowIcon(SDL_Window* window, HICON icon) {
 
 class SdlScreen : public Screen {
  public:
+  // SDL keeps its hints in a list that it does not guard, and the sound module's host
+  // stream reads them while it opens: they are set here, on the thread that chooses the
+  // screen (a program's main thread at its start, before any other thread uses SDL).
+  SdlScreen() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Window surfaces go straight to the display server (shared memory on X11) instead of
+    // through a GL renderer, which under a software GL costs several times the CPU.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+
   SIZE Size() override {
     Start();
     return running_ ? size_ : HeadlessSize();
@@ -190,12 +202,6 @@ class SdlScreen : public Screen {
   }
 
   void Run() {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // Window surfaces go straight to the display server (shared memory on X11) instead of
-    // through a GL renderer, which under a software GL costs several times the CPU.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return Answer(false);
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {

@@ -1,8 +1,12 @@
 #include "synth/sound_module.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -24,6 +28,43 @@ void SilenceFluidSynthLog() {
       fluid_set_log_function(level, [](int, const char*, void*) {}, nullptr);
     }
   });
+}
+
+// The soundfont's file is read as FluidSynth's own loader reads it, except that a large read
+// (the samples: nearly all of a soundfont) first asks the kernel for huge pages under its
+// buffer. Faulting a fresh buffer in 4 KiB pages is most of a large soundfont's load, which
+// is the wait for a player's first sound; on huge pages the load takes well under half as long.
+void AdviseHugePages(void* buffer, fluid_long_long_t count) {
+  constexpr fluid_long_long_t kLargeRead = fluid_long_long_t{4} << 20;
+  if (count < kLargeRead) return;
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<uintptr_t>(buffer);
+  const uintptr_t first = (start + page - 1) & ~(page - 1);
+  const uintptr_t end = (start + static_cast<uintptr_t>(count)) & ~(page - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);  // advice only
+}
+
+void* OpenFont(const char* path) { return std::fopen(path, "rb"); }
+
+int ReadFont(void* buffer, fluid_long_long_t count, void* file) {
+  AdviseHugePages(buffer, count);
+  return std::fread(buffer, static_cast<size_t>(count), 1, static_cast<FILE*>(file)) == 1 ? FLUID_OK : FLUID_FAILED;
+}
+
+int SeekFont(void* file, fluid_long_long_t offset, int origin) {
+  return fseeko(static_cast<FILE*>(file), static_cast<off_t>(offset), origin) == 0 ? FLUID_OK : FLUID_FAILED;
+}
+
+fluid_long_long_t TellFont(void* file) { return ftello(static_cast<FILE*>(file)); }
+
+int CloseFont(void* file) { return std::fclose(static_cast<FILE*>(file)) == 0 ? FLUID_OK : FLUID_FAILED; }
+
+// Gives the synthesizer the loader above; FluidSynth asks its newest loader first.
+void AddSoundFontLoader(fluid_synth_t* synth, fluid_settings_t* settings) {
+  fluid_sfloader_t* loader = new_fluid_defsfloader(settings);
+  if (!loader) return;  // the synthesizer's own loader remains
+  fluid_sfloader_set_callbacks(loader, OpenFont, ReadFont, SeekFont, TellFont, CloseFont);
+  fluid_synth_add_sfloader(synth, loader);  // the synthesizer owns it from here
 }
 
 bool IsGeneralMidiSoundFont(const fs::path& path) {
@@ -72,6 +113,7 @@ std::unique_ptr<SoundModule> SoundModule::Create(const std::string& soundFont) {
     return nullptr;
   }
   std::unique_ptr<SoundModule> module(new SoundModule(settings, synth, resampler));
+  AddSoundFontLoader(synth, settings);
   if (fluid_synth_sfload(synth, soundFont.c_str(), 1) == FLUID_FAILED) return nullptr;
   return module;
 }
