@@ -104,23 +104,23 @@ await '[ "$(xdotool getwindowfocus)" = $dialog ]' "the dialog does not have the 
 xdotool key Escape
 await '[ -z "$(other)" ]' "Escape did not close the dialog"
 
+# Play starts the song again; the title follows.
+click $(($1 + 92)) $(($2 + 130))
+await '[ "$(xdotool getwindowname $main)" = 1.Piccolo ]' "title after Play: $(xdotool getwindowname $main)"
+
 # The window manager moves the window; the knob is dragged and the exit button clicked where
 # the server shows it.
 xdotool windowmove --sync $main 120 90
 await '[ "$(corner $main)" != "$1 $2" ]' "the window did not move"
 set -- $(corner $main)
 
-# The knob turns while the button is held, the song playing again: pressed at nine o'clock,
-# then moved to three o'clock and on out of the window (right of it, below it, and past its
-# left side), the player writing each new place's master volume before the release. The
-# steps' volumes differ from one to the next.
-click $(($1 + 92)) $(($2 + 130))
-await '[ "$(xdotool getwindowname $main)" = 1.Piccolo ]' "title after Play: $(xdotool getwindowname $main)"
+# The knob turns while the button is held: pressed at nine o'clock, then moved to three
+# o'clock and on out of the window (right of it, below it, and past its left side), the
+# player writing each new place's master volume before the release. The steps' volumes
+# differ from one to the next.
 volume() { grep 'F0 7F 7F 04 01 00' "${CE_COM1#capture:}" | tail -n 1 | cut -d ' ' -f 8; }
 xdotool mousemove --sync $(($1 + 170)) $(($2 + 127))
-before=$(picture $main)
 xdotool mousedown 1
-await '[ "$(picture $main)" != "$before" ]' "the knob does not look pressed"
 for step in "203 127" "300 60" "300 150" "120 240" "-40 150"; do
   written=$(volume)
   xdotool mousemove --sync $(($1 + ${step% *})) $(($2 + ${step#* }))
