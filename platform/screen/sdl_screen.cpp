@@ -239,13 +239,32 @@ class SdlScreen : public Screen {
     return nullptr;
   }
 
+  // The desktop's pointer in host pixels. On X11 it is asked of the server: SDL keeps its own
+  // answer until raw pointer motion comes, which a warped or remote (VNC) pointer does not
+  // send, so that a whole drag read the place of the press until the release.
+  SDL_Point DesktopPointer() {
+    SDL_Point point{};
+    const auto shown = std::find_if(hosts_.begin(), hosts_.end(), [](const auto& h) { return h.second.window; });
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (shown != hosts_.end() && SDL_GetWindowWMInfo(shown->second.window, &info) && info.subsystem == SDL_SYSWM_X11) {
+      ::Window root = 0, child = 0;
+      int windowX = 0, windowY = 0;
+      unsigned int buttons = 0;
+      if (XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &point.x, &point.y, &windowX,
+                        &windowY, &buttons))
+        return point;
+    }
+    SDL_GetGlobalMouseState(&point.x, &point.y);
+    return point;
+  }
+
   // The pen's place in screen coordinates: the desktop's pointer, less how far the display
   // server placed the host window the event came to from where it was asked to stand (a
   // window manager's frame, or its own move). Read from the desktop's pointer rather than
   // the event, so that a window the program moves under the pen does not shift the reading.
   POINT PenPoint(Uint32 windowId) {
-    int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
+    auto [x, y] = DesktopPointer();
     if (const Host* host = HostOf(windowId)) {
       int placedX = 0, placedY = 0;
       SDL_GetWindowPosition(host->window, &placedX, &placedY);

@@ -1,7 +1,7 @@
 // The real player on an X server, read through the server alone (xprop, xdotool, xwininfo,
 // xwd): with a window manager that starts after the player's window exists, the window is an
 // application window with its class, icons and title, its dialog stays above it, a knob
-// dragged with the button held turns at once, and clicks land where the server shows the
+// dragged with the button held turns at every step, out of the window too, and clicks land where the server shows the
 // window after the manager moved it; without a window manager, a modal dialog takes the
 // keyboard as it opens and again when clicked, and the wheel scrolls its list.
 #include <gtest/gtest.h>
@@ -104,20 +104,30 @@ await '[ "$(xdotool getwindowfocus)" = $dialog ]' "the dialog does not have the 
 xdotool key Escape
 await '[ -z "$(other)" ]' "Escape did not close the dialog"
 
-# The knob turns while the button is held: pressed, then moved from nine to three o'clock.
-xdotool mousemove --sync $(($1 + 170)) $(($2 + 127))
-before=$(picture $main)
-xdotool mousedown 1
-await '[ "$(picture $main)" != "$before" ]' "the knob does not look pressed"
-pressed=$(picture $main)
-xdotool mousemove --sync $(($1 + 203)) $(($2 + 127))
-await '[ "$(picture $main)" != "$pressed" ]' "the knob did not turn before the release"
-xdotool mouseup 1
+# Play starts the song again; the title follows.
+click $(($1 + 92)) $(($2 + 130))
+await '[ "$(xdotool getwindowname $main)" = 1.Piccolo ]' "title after Play: $(xdotool getwindowname $main)"
 
-# The window manager moves the window; the exit button is clicked where the server shows it.
+# The window manager moves the window; the knob is dragged and the exit button clicked where
+# the server shows it.
 xdotool windowmove --sync $main 120 90
 await '[ "$(corner $main)" != "$1 $2" ]' "the window did not move"
 set -- $(corner $main)
+
+# The knob turns while the button is held: pressed at nine o'clock, then moved to three
+# o'clock and on out of the window (right of it, below it, and past its left side), the
+# player writing each new place's master volume before the release. The steps' volumes
+# differ from one to the next.
+volume() { grep 'F0 7F 7F 04 01 00' "${CE_COM1#capture:}" | tail -n 1 | cut -d ' ' -f 8; }
+xdotool mousemove --sync $(($1 + 170)) $(($2 + 127))
+xdotool mousedown 1
+for step in "203 127" "300 60" "300 150" "120 240" "-40 150"; do
+  written=$(volume)
+  xdotool mousemove --sync $(($1 + ${step% *})) $(($2 + ${step#* }))
+  await '[ "$(volume)" != "$written" ]' "no master volume for the knob at $step before the release"
+done
+xdotool mouseup 1
+
 click $(($1 + 224)) $(($2 + 164))
 await '! kill -0 $pid' "the exit button was not hit"
 wait $pid

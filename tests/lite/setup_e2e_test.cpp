@@ -17,6 +17,7 @@
 #include "player_run.h"
 #include "run_program.h"
 #include "screenshot.h"
+#include "settings/devices.h"
 #include "smf_writer.h"
 
 namespace {
@@ -180,6 +181,47 @@ TEST_F(SetupE2e, PagesSwitchAndUpdateSavesWhatCancelDiscards) {
                 .exitCode,
             0);
   EXPECT_EQ(player_run::StoredNumber(u"Left"), -30);
+}
+
+TEST_F(SetupE2e, DeviceBoxShowsItsLongestEntryWholeOnItsFaceAndInItsList) {
+  // The dialog's font as the layer makes it from the template (9 points, 96 pixels an inch),
+  // and the entry widest in it.
+  LOGFONTW logFont{};
+  logFont.lfHeight = -12;
+  logFont.lfWeight = FW_NORMAL;
+  logFont.lfCharSet = SHIFTJIS_CHARSET;
+  std::u16string(u"ＭＳ Ｐゴシック").copy(logFont.lfFaceName, LF_FACESIZE - 1);
+  HFONT font = CreateFontIndirectW(&logFont);
+  ASSERT_NE(font, nullptr);
+  const settings::DeviceEntry* longest = nullptr;
+  LONG widest = 0;
+  HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ previous = SelectObject(dc, font);
+  for (const settings::DeviceEntry& entry : settings::kDeviceList) {
+    const std::u16string_view label(entry.compactLabel);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, label.data(), static_cast<int>(label.size()), &size);
+    if (size.cx > widest) {
+      widest = size.cx;
+      longest = &entry;
+    }
+  }
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+  ASSERT_NE(longest, nullptr);
+
+  // That entry stored, so the box shows it; the box's face, then the box opened.
+  player_run::StoreDeviceName(longest->storedName);
+  const std::string face = sandbox::HostPath("device-face.png"), open = sandbox::HostPath("device-open.png");
+  const auto result = player_run::Run(SetupRun(std::string("100 tap ") + kDeviceTab + "\n400 shot " + face +
+                                               "\n500 tap " + kDeviceList + "\n800 shot " + open +
+                                               "\n900 key Escape\n1000 press ｷｬﾝｾﾙ\n"));
+  EXPECT_EQ(result.exitCode, 0);
+  const RECT screen{0, 0, 640, 480};
+  const std::u16string_view label(longest->compactLabel);
+  EXPECT_EQ(screenshot::WholeTextPlaces(screenshot::Read(face), label, font, screen), 1) << "on the face";
+  EXPECT_EQ(screenshot::WholeTextPlaces(screenshot::Read(open), label, font, screen), 2) << "on the face and in the list";
+  DeleteObject(font);
 }
 
 TEST_F(SetupE2e, AssociationsAreWrittenAndRemovedKeepingOtherPrograms) {

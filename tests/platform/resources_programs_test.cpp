@@ -1,12 +1,19 @@
 // The programs' resources: both scripts compile to the bitmaps, dialogs and icons the
 // programs load, and the skin holds its sprites, placeholders, letters and meter strip
 // where the player copies them from.
+#include <ce/controls.h>
+#include <ce/dialogs.h>
+#include <ce/gdi.h>
+#include <ce/text.h>
+#include <ce/windows.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "artwork.h"
@@ -227,6 +234,75 @@ TEST_F(Programs, SkinLabelsStandWholeOnTheFace) {
     EXPECT_EQ(found, 1);
   }
   fs::remove_all(folder);
+}
+
+INT_PTR QuietDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// Every push button of the programs' dialogs, made from its template in the layer's font,
+// stands inside its dialog and shows its caption whole: the caption's measured width fits
+// inside the face of the button at its default look (a one-pixel outline and the two-pixel
+// raised frame on each side).
+TEST_F(Programs, PushButtonsShowTheirCaptionsWholeInsideTheirDialogs) {
+  constexpr LONG kAround = 2 * (1 + 2);
+  struct Button {
+    int id;
+    std::u16string caption;
+  };
+  const struct {
+    const char* script;
+    int dialog;
+    std::vector<Button> buttons;
+  } dialogs[] = {
+      {"melodeck/melodeck.rc", 110, {{1, u"開"}, {2, u"閉"}}},              // the file browser
+      {"melodeck/melodeck.rc", 109, {{1, u"更新"}, {2, u"ｷｬﾝｾﾙ"}}},         // the settings
+      {"melodeck/melodeck.rc", 121, {{3006, u"..."}, {3007, u"..."}}},      // their device page
+      {"lite/lite.rc", 112, {{1027, u"起動"}, {1028, u"更新"}, {2, u"ｷｬﾝｾﾙ"}}},  // the compact setup
+  };
+  HWND owner = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr, nullptr, nullptr);
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(std::string(d.script) + " dialog " + std::to_string(d.dialog));
+    rc::Script script;
+    std::string error;
+    ASSERT_TRUE(rc::CompileScript(Resources(d.script), &script, &error)) << error;
+    const rc::Resource* found = nullptr;
+    for (const rc::Resource& r : script.resources)
+      if (r.type == kDialog && r.id == d.dialog) found = &r;
+    ASSERT_NE(found, nullptr);
+    HWND dialog = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(found->data.data()), owner,
+                                             QuietDialog, 0);
+    ASSERT_NE(dialog, nullptr);
+    RECT inside;
+    GetClientRect(dialog, &inside);
+    for (const Button& b : d.buttons) {
+      SCOPED_TRACE(ce::Utf8FromUtf16(b.caption));
+      HWND button = GetDlgItem(dialog, b.id);
+      ASSERT_NE(button, nullptr);
+      const LONG kind = GetWindowLongW(button, GWL_STYLE) & 0x0F;
+      EXPECT_TRUE(kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON);
+      char16_t text[64] = {};
+      const int length = GetWindowTextW(button, text, 64);
+      EXPECT_EQ(std::u16string(text, length), b.caption);
+      RECT place;
+      GetWindowRect(button, &place);
+      POINT corners[2] = {{place.left, place.top}, {place.right, place.bottom}};
+      for (POINT& corner : corners) ScreenToClient(dialog, &corner);
+      EXPECT_TRUE(corners[0].x >= 0 && corners[0].y >= 0 && corners[1].x <= inside.right &&
+                  corners[1].y <= inside.bottom)
+          << "the button spans " << corners[0].x << "," << corners[0].y << " to " << corners[1].x << ","
+          << corners[1].y << " of " << inside.right << " x " << inside.bottom;
+      HDC dc = GetDC(button);
+      const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, text, length, &extent);
+      SelectObject(dc, previous);
+      ReleaseDC(button, dc);
+      RECT client;
+      GetClientRect(button, &client);
+      EXPECT_LE(extent.cx + kAround, client.right) << "caption width " << extent.cx;
+    }
+    DestroyWindow(dialog);
+  }
+  DestroyWindow(owner);
 }
 
 TEST(Pieces, OriginMovesIncludedPiecesAndPolygonsFill) {

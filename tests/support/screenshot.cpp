@@ -139,4 +139,50 @@ bool ShowsTextStart(const Shot& shot, std::u16string_view text, const TextLook& 
   return found;
 }
 
+int WholeTextPlaces(const Shot& shot, std::u16string_view text, HFONT font, const RECT& area) {
+  // The text in black on white: its fully covered pixels, and the untouched ones inside the
+  // box those span (outside it a cell's paper may meet the control's edge).
+  HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ previousFont = SelectObject(dc, font);
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, extent.cx, extent.cy);
+  const HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
+  RECT whole{0, 0, extent.cx, extent.cy};
+  FillRect(dc, &whole, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  DrawTextW(dc, text.data(), static_cast<int>(text.size()), &whole, DT_SINGLELINE | DT_NOPREFIX);
+  std::vector<POINT> ink, paper;
+  RECT box{extent.cx, extent.cy, 0, 0};
+  for (int y = 0; y < extent.cy; ++y)
+    for (int x = 0; x < extent.cx; ++x)
+      if (GetPixel(dc, x, y) == RGB(0, 0, 0)) {
+        ink.push_back({x, y});
+        box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+               std::max<LONG>(box.bottom, y + 1)};
+      }
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x)
+      if (GetPixel(dc, x, y) == RGB(255, 255, 255)) paper.push_back({x, y});
+  SelectObject(dc, previousBitmap);
+  SelectObject(dc, previousFont);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  if (ink.empty() || paper.empty()) return 0;
+
+  const auto same = [&](const std::vector<POINT>& points, int left, int top, COLORREF colour) {
+    return std::all_of(points.begin(), points.end(),
+                       [&](POINT p) { return shot.At(left + p.x, top + p.y) == colour; });
+  };
+  int places = 0;
+  for (int top = area.top; top + extent.cy <= area.bottom; ++top)
+    for (int left = area.left; left + extent.cx <= area.right; ++left) {
+      const COLORREF inkColour = shot.At(left + ink[0].x, top + ink[0].y);
+      const COLORREF paperColour = shot.At(left + paper[0].x, top + paper[0].y);
+      if (inkColour != paperColour && same(ink, left, top, inkColour) && same(paper, left, top, paperColour)) ++places;
+    }
+  return places;
+}
+
 }  // namespace screenshot

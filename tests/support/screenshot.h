@@ -52,4 +52,10 @@ struct TextLook {
 // band holds after that place, equal the shot's pixels at some place within the band.
 bool ShowsTextStart(const Shot& shot, std::u16string_view text, const TextLook& look, const RECT& band, int columns);
 
+// The number of places within `area` of the shot that show the whole of `text` as the layer
+// draws it in `font` on one line, in any ink on any plain paper: every pixel the text covers
+// fully is of one colour, and every pixel between its strokes that it leaves untouched is of
+// another. A text cut short (clipped, or ended in "…") is not found.
+int WholeTextPlaces(const Shot& shot, std::u16string_view text, HFONT font, const RECT& area);
+
 }  // namespace screenshot
