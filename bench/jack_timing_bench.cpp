@@ -204,7 +204,10 @@ int main(int argc, char** argv) {
   const size_t messages = 2 * clicks;
 
   std::string error;
-  const auto server = jack_graph::Server::Start(error, kPeriod);
+  // The server runs realtime, as a musician's does: a loaded machine then delays the
+  // graph's cycles far less, and the figures are the port's own.
+  const auto server = jack_graph::Server::Start(error, kPeriod, std::chrono::seconds(10),
+                                                jack_graph::Server::Scheduling::kRealtime);
   if (!server) {
     std::printf("no JACK server: %s\n", error.c_str());
     return ShortRun() ? 0 : 1;

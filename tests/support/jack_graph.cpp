@@ -49,14 +49,16 @@ bool Running(int pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 
 }  // namespace
 
-std::unique_ptr<Server> Server::Start(std::string& error, jack_nframes_t period, std::chrono::seconds timeout) {
+std::unique_ptr<Server> Server::Start(std::string& error, jack_nframes_t period, std::chrono::seconds timeout,
+                                      Scheduling scheduling) {
   static std::atomic<int> started{0};
   const std::string name = "melodeck-test-" + std::to_string(getpid()) + "-" + std::to_string(started++);
   setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
   // Synchronous: every cycle waits for every client, so a loaded machine delays the graph
   // instead of skipping a client's cycle and losing its events.
-  const int pid = StartQuietly({"jackd", "--no-realtime", "--sync", "--name", name, "-d", "dummy", "-r", "48000",
-                                "-p", std::to_string(period)});
+  const char* realtime = scheduling == Scheduling::kRealtime ? "--realtime" : "--no-realtime";
+  const int pid = StartQuietly({"jackd", realtime, "--sync", "--name", name, "-d", "dummy", "-r", "48000", "-p",
+                                std::to_string(period)});
   if (pid <= 0) {
     error = "jackd is not installed (tools/install-deps installs jackd2)";
     return nullptr;

@@ -20,9 +20,12 @@ class Server {
  public:
   // Starts `jackd -d dummy` under a name of its own and waits until a client can join it (at
   // most `timeout`). Null, with the reason in `error`, when it is not installed or does not
-  // answer.
+  // answer. `Scheduling::kRealtime` runs its cycles as a musician's server does (where the
+  // machine does not allow it, jackd goes on without); tests keep the default.
+  enum class Scheduling { kNormal, kRealtime };
   static std::unique_ptr<Server> Start(std::string& error, jack_nframes_t period = 256,
-                                       std::chrono::seconds timeout = std::chrono::seconds(10));
+                                       std::chrono::seconds timeout = std::chrono::seconds(10),
+                                       Scheduling scheduling = Scheduling::kNormal);
   // Ends the server (and so every client of it) and waits for it.
   ~Server();
   Server(const Server&) = delete;
