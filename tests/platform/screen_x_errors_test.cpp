@@ -13,5 +13,5 @@ TEST(ScreenXErrors, ARequestOnADestroyedWindowDoesNotEndTheProgram) {
   unsetenv("CE_DISPLAY");
   const int exitCode = run_program::Finish(
       run_program::Start({"xvfb-run", "-a", "-s", "-screen 0 800x600x24", STRAY_X_REQUEST}), std::chrono::seconds(60));
-  EXPECT_EQ(exitCode, 0) << "3: the SDL screen did not open; 1: the X error ended the program";
+  EXPECT_EQ(exitCode, 0) << "1: the X error ended the program; 2: no X server; 3: the SDL screen did not open";
 }

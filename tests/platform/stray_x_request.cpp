@@ -1,7 +1,8 @@
 // Opens the SDL screen, then sends an X event to a window that no longer exists, as SDL's
 // wakeup does when it races the screen thread's destroying of a host window. Exits 0 when
-// the process lives through the error; 3 when the SDL screen did not open (the test runs
-// it on an 800 × 600 display, which at scale 1 differs from the headless size).
+// the process lives through the error; 2 without an X server; 3 when the SDL screen did
+// not open (the test runs it on an 800 × 600 display, which at scale 1 differs from the
+// headless size).
 #include "screen/screen.h"
 
 // Last: Xlib's names are macros.
