@@ -137,6 +137,19 @@ void ShowIcon(SDL_Window* window, HICON icon) {
   SDL_FreeSurface(picture);
 }
 
+// Xlib's own handler ends the process on any error. A BadWindow can come, though, from
+// another thread's wakeup of the screen thread: SDL sends it as an X event to a host window
+// over a connection of its own, and the server may take the screen thread's destroying of
+// that window first. The wakeup is then not needed, and ending the process there would run
+// the exit handlers inside SDL's wakeup lock, where the join of the screen thread never
+// ends. Such errors are dropped; every other error goes to the handler this one replaced.
+XErrorHandler previousErrorHandler = nullptr;
+
+int OnXError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return 0;
+  return previousErrorHandler ? previousErrorHandler(display, error) : 0;
+}
+
 class SdlScreen : public Screen {
  public:
   // SDL keeps its hints in a list that it does not guard, and the sound module's host
@@ -188,7 +201,10 @@ class SdlScreen : public Screen {
     if (thread_.joinable()) thread_.join();
   }
 
+  // SDL picks the host window that carries a wakeup without a lock against its destroying:
+  // a wakeup and the destroying of a host window never overlap.
   void Wake() {
+    std::lock_guard waking(wakeMutex_);
     SDL_Event wake{};
     wake.type = wakeEvent_;
     SDL_PushEvent(&wake);
@@ -211,6 +227,8 @@ class SdlScreen : public Screen {
     scale_ = ChooseScale(mode.w, mode.h);
     size_ = {mode.w / scale_, mode.h / scale_};
     wakeEvent_ = SDL_RegisterEvents(1);
+    // Set once SDL has its own handler in place, before any other thread can wake this one.
+    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) previousErrorHandler = XSetErrorHandler(OnXError);
     Answer(true);
 
     Uint32 lastFrame = SDL_GetTicks();
@@ -318,8 +336,9 @@ class SdlScreen : public Screen {
     }
   }
 
-  static void Close(Host& host) {
+  void Close(Host& host) {
     if (host.staging) SDL_FreeSurface(host.staging);
+    std::lock_guard waking(wakeMutex_);
     if (host.window) SDL_DestroyWindow(host.window);
   }
 
@@ -456,6 +475,7 @@ class SdlScreen : public Screen {
   std::atomic<bool> pending_{true};
   std::atomic<DWORD> frames_{0};
   std::thread thread_;
+  std::mutex wakeMutex_;  // held while a wakeup is sent and while a host window is destroyed
   Uint32 wakeEvent_ = 0;
   int scale_ = 1;
   SIZE size_{0, 0};
