@@ -8,6 +8,15 @@
 #include "playlist/playlist.h"
 #include "ports/midi.h"
 
+namespace {
+
+Unexpected<StartError> StartFailed(StartFailure failure, std::optional<PortError> port = std::nullopt,
+                                   DWORD code = ERROR_SUCCESS) {
+  return Unexpected<StartError>(StartError{failure, port, code});
+}
+
+}  // namespace
+
 void ChannelTables::Reset() {
   for (int channel = 0; channel < midi::kChannels; ++channel) {
     level[channel] = 0;
@@ -42,21 +51,20 @@ void Player::SetCurrentPath(LPCWSTR path) {
   currentPath_[kPathChars - 1] = u'\0';
 }
 
-StartResult Player::StartPlayback() {
-  StartResult result = PrepareStart();
+Expected<void, StartError> Player::StartPlayback() {
+  Expected<void, StartError> result = PrepareStart();
   // Song time counts from the end of the set-up (the load, the port's opening): the first
   // event leaves once the port is open and every later one keeps its spacing from it.
   if (result && !StartSequencer(GetTickCount())) {
-    result.failure = StartFailure::kThreadNotCreated;
-    result.code = GetLastError();
+    result = StartFailed(StartFailure::kThreadNotCreated, std::nullopt, GetLastError());
     // Nothing of the start stays: no thread, a silent and closed port.
     StopPlayback();
   }
   return result;
 }
 
-StartResult Player::PrepareStart() {
-  if (closed_) return {StartFailure::kClosed, {}};
+Expected<void, StartError> Player::PrepareStart() {
+  if (closed_) return StartFailed(StartFailure::kClosed);
   EndSequencer();
   songEnded_ = false;
   portFailed_ = false;
@@ -67,15 +75,17 @@ StartResult Player::PrepareStart() {
   // A list entry's title starts with its 1-based position in the list.
   WCHAR titlePrefix[16] = {};
   if (playlist_.IsActive()) wsprintfW(titlePrefix, u"%d.", playlist_.CurrentPosition() + 1);
-  if (!LoadSong(sequencer_.LoadedSong(), currentPath_, titlePrefix, notices)) return {StartFailure::kSongNotLoaded, {}};
+  if (!LoadSong(sequencer_.LoadedSong(), currentPath_, titlePrefix, notices)) {
+    return StartFailed(StartFailure::kSongNotLoaded);
+  }
   settings_ = owner_.Settings();
   sequencer_.Rewind();
   // A name that is not stored at all opens as null: the policy's fallback decides.
-  const PortError opened =
+  const Expected<void, PortError> opened =
       port_.OpenPort(settings_.deviceNameStored ? settings_.deviceName.c_str() : nullptr,
                      [this](PortNotice notice) { owner_.ShowPortNotice(notice); }, policy_.portFallback);
-  if (opened && policy_.failedPortStopsStart) return {StartFailure::kPortNotOpened, opened};
-  return {StartFailure::kNone, opened};
+  if (!opened && policy_.failedPortStopsStart) return StartFailed(StartFailure::kPortNotOpened, opened.error());
+  return {};
 }
 
 void Player::StopPlayback() {
@@ -108,8 +118,8 @@ void Player::Close() {
 
 bool Player::TakeSongEnd() { return !closed_ && songEnded_.exchange(false); }
 
-PortError Player::TakePortFailure() {
-  if (!portFailed_.exchange(false)) return {};
+std::optional<PortError> Player::TakePortFailure() {
+  if (!portFailed_.exchange(false)) return std::nullopt;
   return portFailure_;
 }
 
@@ -180,9 +190,9 @@ void Player::SequencerStart(DWORD startTick) {
 }
 
 bool Player::Send(DWORD /*now*/, const MessageRecord& message) {
-  const PortError failed = port_.SendMessageBytes(message);
-  if (!failed) return true;
-  portFailure_ = failed;
+  const Expected<void, PortError> sent = port_.SendMessageBytes(message);
+  if (sent) return true;
+  portFailure_ = sent.error();
   playing_ = 0;
   portFailed_ = true;
   owner_.PortFailed();

@@ -5,6 +5,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include <ce/types.h>
 
@@ -12,21 +13,19 @@
 #include "engine/sequencer.h"
 #include "engine/song.h"
 #include "ports/output_port.h"
+#include "results/expected.h"
 
 class Playlist;
 
-// Why a start did not play, or kNone when it plays.
-enum class StartFailure { kNone, kSongNotLoaded, kPortNotOpened, kThreadNotCreated, kClosed };
+// Why a start did not play.
+enum class StartFailure { kSongNotLoaded, kPortNotOpened, kThreadNotCreated, kClosed };
 
-struct StartResult {
-  StartFailure failure = StartFailure::kNone;
-  // Why the port did not open: with kPortNotOpened, or while the song plays unheard under a
-  // policy that lets it. Tells a busy device from a missing one.
-  PortError port;
+struct StartError {
+  StartFailure failure;
+  // Why the port did not open, with kPortNotOpened: tells a busy device from a missing one.
+  std::optional<PortError> port;
   // The platform's code of a thread that could not be made.
   DWORD code = ERROR_SUCCESS;
-  bool PortOpen() const { return !port; }
-  explicit operator bool() const { return failure == StartFailure::kNone; }
 };
 
 class Player : private SequencerSink {
@@ -45,8 +44,9 @@ class Player : private SequencerSink {
   void SetPaused(bool paused) { paused_ = paused; }
   bool IsPlaying() const { return playing_ != 0; }
 
-  // Plays the current path from its beginning; answers why it does not.
-  StartResult StartPlayback();
+  // Plays the current path from its beginning; answers why it does not. A port that does
+  // not open under a policy that plays on leaves the start a success and Port() closed.
+  Expected<void, StartError> StartPlayback();
   // Ends the thread, silences and resets every channel, empties the meters, closes the port.
   void StopPlayback();
   // Ends the thread and silences every channel; position and port stay.
@@ -61,9 +61,9 @@ class Player : private SequencerSink {
   bool TakeSongEnd();
   // True while a song end waits to be taken.
   bool HasSongEnded() const { return songEnded_; }
-  // The port's failure that ended the sending since the last start or resume, once; kNone
+  // The port's failure that ended the sending since the last start or resume, once; none
   // when there was none. The owner stops playback and tells the user.
-  PortError TakePortFailure();
+  std::optional<PortError> TakePortFailure();
   void AllSoundOff();
   void ResetChannels();
 
@@ -74,7 +74,7 @@ class Player : private SequencerSink {
 
   // StartPlayback without its thread: load, settings, rewind, port open. A caller can then
   // run the sequencer's passes itself, from SequencerStart on.
-  StartResult PrepareStart();
+  Expected<void, StartError> PrepareStart();
   // Starts a run of passes at `startTick` under the settings of the start: the owner
   // prepares its display for it.
   void SequencerStart(DWORD startTick);
@@ -106,7 +106,7 @@ class Player : private SequencerSink {
 
   std::atomic<int> playing_{0};
   std::atomic<bool> songEnded_{false};
-  PortError portFailure_;  // written by the sequencer, read once portFailed_ is seen
+  PortError portFailure_{};  // written by the sequencer, read once portFailed_ is seen
   std::atomic<bool> portFailed_{false};
   bool closed_ = false;
   HANDLE thread_ = nullptr;

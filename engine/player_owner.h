@@ -6,7 +6,7 @@
 //   class MyDisplay : public PlayerOwner { ... };   // implements the reports below
 //   MyDisplay display;
 //   Player player(display, playlist, policy);
-//   if (const StartResult started = player.StartPlayback(); !started) { /* tell the user */ }
+//   if (const auto started = player.StartPlayback(); !started) { /* tell the user */ }
 //
 // Reports come on the user-interface thread (the one that calls the `Player`): the title,
 // the timebase, the port's notices and the start and end of each run of the sequencer, and

@@ -25,7 +25,6 @@ void ShowStartFailure(HWND owner, StartFailure failure, LPCWSTR songCaption) {
     case StartFailure::kPortNotOpened:
       MessageBoxW(owner, u"デバイスをオープンできません", u"エラー", MB_ICONHAND);
       return;
-    case StartFailure::kNone:
     case StartFailure::kThreadNotCreated:
     case StartFailure::kClosed:
       return;
@@ -40,7 +39,6 @@ const WCHAR* SharedListRefusal(PlaylistErrc reason) {
       return u"ファイルを開くことが出来ません";
     case PlaylistErrc::kNotUnicode:
       return u"UNICODEテキスト以外の形式のファイルは開けません";
-    case PlaylistErrc::kNone:
     case PlaylistErrc::kNoEntries:
     case PlaylistErrc::kTooManyEntries:
       return nullptr;

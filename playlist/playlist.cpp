@@ -51,24 +51,30 @@ size_t BoundedLength(const WCHAR* text, size_t capacity) {
   return length;
 }
 
+Unexpected<PlaylistError> Refusal(PlaylistErrc reason, DWORD code = ERROR_SUCCESS) {
+  return Unexpected<PlaylistError>(PlaylistError{reason, code});
+}
+
 }  // namespace
 
-PlaylistError Playlist::ReadPlaylist(LPCWSTR path) {
+Expected<void, PlaylistError> Playlist::ReadPlaylist(LPCWSTR path) {
   ClearPlaylist();
   overflow_ = 0;
 
   OpenFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                             nullptr));
-  if (!file.IsOpen()) return {PlaylistErrc::kCannotOpen, GetLastError()};
+  if (!file.IsOpen()) return Refusal(PlaylistErrc::kCannotOpen, GetLastError());
 
   const DWORD size = GetFileSize(file.Get(), nullptr);
-  if (size == INVALID_FILE_SIZE) return {PlaylistErrc::kBadSize, GetLastError()};
-  if (size > kMaxFileBytes || size < kMinFileBytes) return {PlaylistErrc::kBadSize};
+  if (size == INVALID_FILE_SIZE) return Refusal(PlaylistErrc::kBadSize, GetLastError());
+  if (size > kMaxFileBytes || size < kMinFileBytes) return Refusal(PlaylistErrc::kBadSize);
 
   BYTE mark[2] = {};
   DWORD got = 0;
-  if (!ReadFile(file.Get(), mark, sizeof mark, &got, nullptr)) return {PlaylistErrc::kNotUnicode, GetLastError()};
-  if (got != sizeof mark || mark[0] != 0xFF || mark[1] != 0xFE) return {PlaylistErrc::kNotUnicode};
+  if (!ReadFile(file.Get(), mark, sizeof mark, &got, nullptr)) {
+    return Refusal(PlaylistErrc::kNotUnicode, GetLastError());
+  }
+  if (got != sizeof mark || mark[0] != 0xFF || mark[1] != 0xFE) return Refusal(PlaylistErrc::kNotUnicode);
 
   // A short read (the file shrank meanwhile) keeps only what arrived.
   std::vector<BYTE> bytes(size - 2);
@@ -93,9 +99,9 @@ PlaylistError Playlist::ReadPlaylist(LPCWSTR path) {
   if (overflow_ > 0) {
     ClearPlaylist();
     overflow_ = 0;
-    return {PlaylistErrc::kTooManyEntries};
+    return Refusal(PlaylistErrc::kTooManyEntries);
   }
-  if (entries_.empty()) return {PlaylistErrc::kNoEntries};
+  if (entries_.empty()) return Refusal(PlaylistErrc::kNoEntries);
 
   played_.fill(false);
   active_ = true;

@@ -11,10 +11,11 @@
 
 #include <ce/types.h>
 
+#include "results/expected.h"
+
 // Why a list was not read, with the platform's error code (GetLastError) where the
 // platform gave one.
 enum class PlaylistErrc {
-  kNone,            // list read and active
   kNoEntries,       // nothing to play in it
   kBadSize,         // below 3 or above 1,000,000 bytes
   kCannotOpen,      // the file does not open
@@ -22,9 +23,8 @@ enum class PlaylistErrc {
   kTooManyEntries,  // more than 300 entries
 };
 struct PlaylistError {
-  PlaylistErrc reason = PlaylistErrc::kNone;
+  PlaylistErrc reason;
   DWORD code = ERROR_SUCCESS;
-  explicit operator bool() const { return reason != PlaylistErrc::kNone; }
 };
 
 class Playlist {
@@ -37,9 +37,9 @@ class Playlist {
 
   enum class Order { First, Next, Previous, Random };
 
-  // Reads a list file into an empty, inactive list; answers kNone once it is active.
+  // Reads a list file into an empty, inactive list; succeeds once it is active.
   // Any refusal leaves the list inactive and empty.
-  PlaylistError ReadPlaylist(LPCWSTR path);
+  Expected<void, PlaylistError> ReadPlaylist(LPCWSTR path);
   // Appends the "*.mid" files directly in `folder` (a path ending in "\"), subfolders
   // skipped, while the list has room.
   void AddFolderSongs(LPCWSTR folder);

@@ -18,24 +18,28 @@ namespace {
 constexpr DWORD kQueueBytes = 3000;
 constexpr DWORD kBaudRate = 38400;
 
+Unexpected<PortError> Failure(PortErrc reason, DWORD code = ERROR_SUCCESS) {
+  return Unexpected<PortError>(PortError{reason, code});
+}
+
 // The open's failure as the platform reported it: a device another handle holds is busy,
 // one that is not there is missing.
-PortError OpenFailure(DWORD code) {
+Unexpected<PortError> OpenFailure(DWORD code) {
   switch (code) {
     case ERROR_SHARING_VIOLATION:
-      return {PortErrc::kBusy, code};
+      return Failure(PortErrc::kBusy, code);
     case ERROR_DEVICE_NOT_AVAILABLE:
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-      return {PortErrc::kNoDevice, code};
+      return Failure(PortErrc::kNoDevice, code);
     default:
-      return {PortErrc::kOpenFailed, code};
+      return Failure(PortErrc::kOpenFailed, code);
   }
 }
 
 }  // namespace
 
-PortError OutputPort::OpenPort(LPCWSTR name, const PortNoticeHandler& tell, Fallback fallback) {
+Expected<void, PortError> OutputPort::OpenPort(LPCWSTR name, const PortNoticeHandler& tell, Fallback fallback) {
   ClosePort();
   std::fill(std::begin(deviceName_), std::end(deviceName_), u'\0');
   if (name != nullptr) wcsncpy(deviceName_, name, kNameChars - 1);
@@ -45,11 +49,11 @@ PortError OutputPort::OpenPort(LPCWSTR name, const PortNoticeHandler& tell, Fall
   if (kind == DeviceKind::kCard) return OpenStreamDevice();
   if (kind == DeviceKind::kSoftwareSynthesizer) {
     if (tell) tell(PortNotice::kSoftwareSynthesizer);
-    return {PortErrc::kSoftwareSynthesizer};
+    return Failure(PortErrc::kSoftwareSynthesizer);
   }
   if (fallback == Fallback::UnsetIsCom1) {
     // Nothing stored is the first start's "COM1:"; a name of no known kind fails.
-    if (name != nullptr) return {PortErrc::kNoDevice};
+    if (name != nullptr) return Failure(PortErrc::kNoDevice);
   } else {
     if (tell) tell(PortNotice::kFallbackToCom1);
   }
@@ -67,15 +71,15 @@ void OutputPort::PrepareDevice(LPCWSTR name, Fallback fallback) {
   }
 }
 
-PortError OutputPort::Opened() {
+Expected<void, PortError> OutputPort::Opened() {
   if (handle_ == INVALID_HANDLE_VALUE) return OpenFailure(GetLastError());
   return {};
 }
 
-PortError OutputPort::OpenSerialPort() {
+Expected<void, PortError> OutputPort::OpenSerialPort() {
   handle_ = CreateFileW(deviceName_, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                         nullptr);
-  if (const PortError failed = Opened()) return failed;
+  if (Expected<void, PortError> opened = Opened(); !opened) return opened;
   // Only the open decides; a set-up call that fails leaves the port as it is.
   SetCommMask(handle_, EV_RXCHAR | EV_CTS | EV_DSR | EV_RLSD | EV_RING);
   SetupComm(handle_, kQueueBytes, kQueueBytes);
@@ -106,7 +110,7 @@ PortError OutputPort::OpenSerialPort() {
   return {};
 }
 
-PortError OutputPort::OpenStreamDevice() {
+Expected<void, PortError> OutputPort::OpenStreamDevice() {
   handle_ = CreateFileW(deviceName_, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   return Opened();
 }
@@ -117,16 +121,16 @@ void OutputPort::ClosePort() {
   handle_ = INVALID_HANDLE_VALUE;
 }
 
-PortError OutputPort::SendShortMessage(BYTE status, BYTE data1, BYTE data2) {
+Expected<void, PortError> OutputPort::SendShortMessage(BYTE status, BYTE data1, BYTE data2) {
   const BYTE message[3] = {status, data1, data2};
   return SendMessageBytes({message, static_cast<DWORD>(1 + midi::DataBytes(status))});
 }
 
-PortError OutputPort::SendMessageBytes(const MessageRecord& message) {
+Expected<void, PortError> OutputPort::SendMessageBytes(const MessageRecord& message) {
   if (!IsOpen()) return {};
   DWORD written = 0;
   if (!WriteFile(handle_, message.bytes, message.count, &written, nullptr)) {
-    return {PortErrc::kWriteFailed, GetLastError()};
+    return Failure(PortErrc::kWriteFailed, GetLastError());
   }
   return {};
 }

@@ -5,6 +5,8 @@
 
 #include <ce/types.h>
 
+#include "results/expected.h"
+
 // A message for SendMessageBytes: its bytes and their count.
 struct MessageRecord {
   const BYTE* bytes;
@@ -20,7 +22,6 @@ using PortNoticeHandler = std::function<void(PortNotice)>;
 // Why a port did not open or a write did not go through, with the platform's error code
 // (GetLastError) where the platform gave one.
 enum class PortErrc {
-  kNone,
   kSoftwareSynthesizer,  // "SSS" names a device that is not available yet
   kNoDevice,             // the name is of no known kind (and there is no fallback), or no such device
   kBusy,                 // the device exists and another handle holds it
@@ -28,9 +29,8 @@ enum class PortErrc {
   kWriteFailed,          // a write to the open device failed
 };
 struct PortError {
-  PortErrc reason = PortErrc::kNone;
+  PortErrc reason;
   DWORD code = ERROR_SUCCESS;
-  explicit operator bool() const { return reason != PortErrc::kNone; }
 };
 
 class OutputPort {
@@ -48,8 +48,9 @@ class OutputPort {
   // Opens the device `name` names (cut to kNameChars - 1 characters; null when no name is
   // stored) by its kind in the device table (settings/devices.h): a serial port, the card's
   // stream device; the software synthesizer tells its notice and fails. Answers the reason
-  // it did not open, or kNone.
-  PortError OpenPort(LPCWSTR name, const PortNoticeHandler& tell, Fallback fallback = Fallback::WarnAndUseCom1);
+  // it did not open.
+  Expected<void, PortError> OpenPort(LPCWSTR name, const PortNoticeHandler& tell,
+                                     Fallback fallback = Fallback::WarnAndUseCom1);
   // Makes the device that OpenPort(name, ..., fallback) would open ready ahead of it, on a
   // thread of its own (the built-in sound module loads and opens its host stream), and
   // returns at once. The players call it as their window is made, so that the first Play
@@ -63,15 +64,15 @@ class OutputPort {
   HANDLE Handle() const { return handle_; }
 
   // Writes a channel message: 2 bytes for program change and channel pressure, else 3.
-  // A closed port drops it and answers kNone; a write the device refuses answers
-  // kWriteFailed with the platform's code.
-  PortError SendShortMessage(BYTE status, BYTE data1, BYTE data2 = 0);
-  PortError SendMessageBytes(const MessageRecord& message);
+  // A closed port drops it and succeeds; a write the device refuses answers kWriteFailed
+  // with the platform's code.
+  Expected<void, PortError> SendShortMessage(BYTE status, BYTE data1, BYTE data2 = 0);
+  Expected<void, PortError> SendMessageBytes(const MessageRecord& message);
 
  private:
-  PortError OpenSerialPort();
-  PortError OpenStreamDevice();
-  PortError Opened();
+  Expected<void, PortError> OpenSerialPort();
+  Expected<void, PortError> OpenStreamDevice();
+  Expected<void, PortError> Opened();
 
   HANDLE handle_ = INVALID_HANDLE_VALUE;
   WCHAR deviceName_[kNameChars] = {};

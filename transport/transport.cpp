@@ -13,11 +13,14 @@ void Transport::UseEntry() {
   player_.SetCurrentPath(entry != nullptr ? entry : u"");
 }
 
-StartResult Transport::Start() {
-  const StartResult started = player_.StartPlayback();
-  if (started.failure == StartFailure::kSongNotLoaded || started.failure == StartFailure::kPortNotOpened) {
-    notices_.StartFailed(started.failure);
-  } else if (started && !started.PortOpen()) {
+Expected<void, StartError> Transport::Start() {
+  const Expected<void, StartError> started = player_.StartPlayback();
+  if (!started) {
+    const StartFailure failure = started.error().failure;
+    if (failure == StartFailure::kSongNotLoaded || failure == StartFailure::kPortNotOpened) {
+      notices_.StartFailed(failure);
+    }
+  } else if (!player_.Port().IsOpen()) {
     notices_.StartFailed(StartFailure::kPortNotOpened);
   }
   return started;
@@ -75,8 +78,8 @@ TransportView Transport::PlayList(TransportModes modes) {
 
 TransportView Transport::LoadList(TransportModes modes) {
   TransportView view;
-  if (const PlaylistError refused = playlist_.ReadPlaylist(player_.CurrentPath())) {
-    notices_.ListRefused(refused.reason);
+  if (const Expected<void, PlaylistError> read = playlist_.ReadPlaylist(player_.CurrentPath()); !read) {
+    notices_.ListRefused(read.error().reason);
     return view;
   }
   playlist_.PlayOrder(modes.random ? Playlist::Order::Random : Playlist::Order::First);
@@ -168,13 +171,13 @@ TransportView Transport::PlayOn(TransportModes modes) {
     const int moved = playlist_.PlayOrder(modes.random ? Playlist::Order::Random : Playlist::Order::Next);
     if (moved != 1 && !(moved == 0 && modes.repeat)) break;
     UseEntry();
-    const StartResult started = Start();
+    const Expected<void, StartError> started = Start();
     if (started) {
       state_ = PlaybackState::kPlaying;
       return view;
     }
     failed = playlist_.CurrentPosition();
-    if (started.failure != StartFailure::kSongNotLoaded) break;
+    if (started.error().failure != StartFailure::kSongNotLoaded) break;
   }
   if (failed < 0) return Idle(view, Caption::kEnded);
   // The caption names the entry that failed; the current path follows the position, so

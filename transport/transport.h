@@ -105,7 +105,7 @@ class Transport {
   // After a song's end: the list's next entry, the song again, or the end.
   TransportView PlayOn(TransportModes modes);
   // Starts the current path; failures are told. Answers the engine's result.
-  StartResult Start();
+  Expected<void, StartError> Start();
   // Starts the list's current entry; on failure the view names it and playback is idle.
   bool StartEntry(TransportView& view);
   // The current path := the list's entry at its position.

@@ -79,18 +79,20 @@ TEST_F(EngineCardTest, ThePortTellsABusyCardFromAMissingOne) {
   card.endpoint = "null";
   ce::card::Reset(card);
   OutputPort holder, second;
-  ASSERT_FALSE(holder.OpenPort(u"TGX1:", nullptr));
-  const PortError busy = second.OpenPort(u"TGX1:", nullptr);
-  EXPECT_EQ(busy.reason, PortErrc::kBusy);
-  EXPECT_EQ(busy.code, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  ASSERT_TRUE(holder.OpenPort(u"TGX1:", nullptr));
+  const Expected<void, PortError> busy = second.OpenPort(u"TGX1:", nullptr);
+  ASSERT_FALSE(busy);
+  EXPECT_EQ(busy.error().reason, PortErrc::kBusy);
+  EXPECT_EQ(busy.error().code, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   holder.ClosePort();
   ce::UnloadStreamDrivers();
 
   card.endpoint = "none";
   ce::card::Reset(card);
-  const PortError missing = second.OpenPort(u"TGX1:", nullptr);
-  EXPECT_EQ(missing.reason, PortErrc::kNoDevice);
-  EXPECT_EQ(missing.code, static_cast<DWORD>(ERROR_DEVICE_NOT_AVAILABLE));
+  const Expected<void, PortError> missing = second.OpenPort(u"TGX1:", nullptr);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().reason, PortErrc::kNoDevice);
+  EXPECT_EQ(missing.error().code, static_cast<DWORD>(ERROR_DEVICE_NOT_AVAILABLE));
 }
 
 }  // namespace

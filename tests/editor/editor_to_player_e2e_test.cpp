@@ -21,7 +21,7 @@ TEST(EditorToPlayer, ListSavedByTheEditorReadsInThePlayer) {
   ASSERT_EQ(FileBytes("\\play.dkq"), ListBytes({"\\songs\\a.mid", "\\songs\\b.mid", "\\songs\\deep\\"}));
 
   Playlist list;
-  ASSERT_EQ(list.ReadPlaylist(u"\\play.dkq").reason, PlaylistErrc::kNone);
+  ASSERT_TRUE(list.ReadPlaylist(u"\\play.dkq"));
   ASSERT_EQ(list.Count(), 3);
   EXPECT_EQ(std::u16string(list.Entry(0)), u"\\songs\\a.mid");
   EXPECT_EQ(std::u16string(list.Entry(1)), u"\\songs\\b.mid");

@@ -115,17 +115,15 @@ TEST_F(CompactPolicyTest, TitleAndMetersKeepTheCompactCadence) {
 TEST_F(CompactPolicyTest, PortRule) {
   RegDeleteKeyW(HKEY_CURRENT_USER, settings::kKeyPath);
   UseSong(OneTrack({{0, "90 3C 7F"}}));
-  StartResult started = player().PrepareStart();
-  EXPECT_TRUE(started);
-  EXPECT_TRUE(started.PortOpen());
+  EXPECT_TRUE(player().PrepareStart());
+  EXPECT_TRUE(player().Port().IsOpen());
   EXPECT_EQ(std::u16string(player().Port().DeviceName()), u"COM1:");
 
   SetUp();
   SettingsKey().WriteString(settings::kDeviceName, u"WMM1:");
   UseSong(OneTrack({{0, "90 3C 7F"}}));
-  started = player().PrepareStart();
-  EXPECT_TRUE(started);
-  EXPECT_FALSE(started.PortOpen());
+  EXPECT_TRUE(player().PrepareStart());
+  EXPECT_FALSE(player().Port().IsOpen());
   EXPECT_TRUE(panel().notices.empty());
 }
 

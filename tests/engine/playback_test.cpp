@@ -172,7 +172,9 @@ TEST_F(PlaybackTest, AWriteTheDeviceRefusesEndsTheSendingAndTellsTheOwner) {
   }
   EXPECT_EQ(panel().portFailures, 1);
   EXPECT_FALSE(player().IsPlaying());
-  EXPECT_EQ(player().TakePortFailure().reason, PortErrc::kWriteFailed);
+  const std::optional<PortError> failure = player().TakePortFailure();
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->reason, PortErrc::kWriteFailed);
   EXPECT_FALSE(player().TakePortFailure()) << "told once";
   ce::AdvanceVirtualClock(5000);
   player().StopPlayback();
@@ -189,9 +191,10 @@ TEST_F(PlaybackTest, AStartWithoutItsThreadAnswersFalseAndReleasesWhatItPrepared
   ASSERT_FALSE(filler.empty());
   CloseHandle(filler.back());
   filler.pop_back();
-  const StartResult started = player().StartPlayback();
+  const Expected<void, StartError> started = player().StartPlayback();
   for (HANDLE h : filler) CloseHandle(h);
-  EXPECT_EQ(started.failure, StartFailure::kThreadNotCreated);
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error().failure, StartFailure::kThreadNotCreated);
   EXPECT_FALSE(player().IsPlaying());
   EXPECT_FALSE(player().Port().IsOpen());
 }
@@ -206,7 +209,9 @@ TEST_F(PlaybackTest, CloseLeavesThePlayerInert) {
   player().Close();
   EXPECT_EQ(Writes(), Join(Join({{1001, "90 3C 64"}}, ControlChanges(1001, {"78 00"})), Reset(1001)));
   EXPECT_FALSE(player().ResumePlayback());
-  EXPECT_EQ(player().StartPlayback().failure, StartFailure::kClosed);
+  const Expected<void, StartError> closed = player().StartPlayback();
+  ASSERT_FALSE(closed);
+  EXPECT_EQ(closed.error().failure, StartFailure::kClosed);
   EXPECT_FALSE(player().TakeSongEnd());
   EXPECT_FALSE(player().IsPlaying());
   EXPECT_FALSE(player().Port().IsOpen());
@@ -225,7 +230,7 @@ TEST_F(PlaybackTest, AListEntrysTitleStartsWithItsPosition) {
   // Five entries, "x" each, in UTF-16LE after its byte-order mark.
   std::ofstream(sandbox::HostPath("five.dkq"), std::ios::binary)
       << "\xFF\xFE" << std::string("x\0\r\0\n\0x\0\r\0\n\0x\0\r\0\n\0x\0\r\0\n\0x\0\r\0\n\0", 30);
-  ASSERT_FALSE(playlist_.ReadPlaylist(sandbox::DevicePath("five.dkq").c_str()));
+  ASSERT_TRUE(playlist_.ReadPlaylist(sandbox::DevicePath("five.dkq").c_str()));
   while (playlist_.CurrentPosition() != 4) playlist_.PlayOrder(Playlist::Order::Next);
   UseSong(titled);
   ASSERT_TRUE(player().PrepareStart());

@@ -46,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
   Playlist list;
-  const PlaylistError refusal = list.ReadPlaylist(u"\\list.dkq");
-  Check(list.IsActive() == !refusal);
+  const Expected<void, PlaylistError> read = list.ReadPlaylist(u"\\list.dkq");
+  Check(list.IsActive() == read.has_value());
   Check(list.Count() <= Playlist::kMaxEntries);
-  if (refusal) {
+  if (!read) {
     Check(list.Count() == 0);
     return 0;
   }

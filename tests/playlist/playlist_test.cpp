@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,12 @@ Bytes Unicode(std::u16string_view text) {
     bytes.push_back(static_cast<char>(unit >> 8));
   }
   return bytes;
+}
+
+// The reader's refusal, or none when the list was read.
+std::optional<Errc> Refusal(const Expected<void, PlaylistError>& answer) {
+  if (answer) return std::nullopt;
+  return answer.error().reason;
 }
 
 std::vector<std::u16string> Entries(const Playlist& list) {
@@ -63,7 +70,7 @@ class PlaylistTest : public ::testing::Test {
 struct ReadCase {
   const char* what;
   Bytes bytes;
-  Errc refusal;
+  std::optional<Errc> refusal;  // none: read
   std::vector<std::u16string> entries;
 };
 
@@ -74,34 +81,38 @@ TEST_F(PlaylistTest, ReadAnswersAndItems) {
       {"mark and one byte", "\xFF\xFE" "A", Errc::kNoEntries, {}},
       {"big-endian mark", "\xFE\xFF" + Unicode(u"a.mid\r\n").substr(2), Errc::kNotUnicode, {}},
       {"8-bit text", "\\a.mid\r\n", Errc::kNotUnicode, {}},
-      {"one line", Unicode(u"\\a.mid\r\n"), Errc::kNone, {u"\\a.mid"}},
-      {"last line without CR LF", Unicode(u"\\a.mid\r\n\\b.mid"), Errc::kNone, {u"\\a.mid"}},
+      {"one line", Unicode(u"\\a.mid\r\n"), std::nullopt, {u"\\a.mid"}},
+      {"last line without CR LF", Unicode(u"\\a.mid\r\n\\b.mid"), std::nullopt, {u"\\a.mid"}},
       {"no CR LF at all", Unicode(u"\\a.mid"), Errc::kNoEntries, {}},
-      {"U+0000 ends the text", Unicode(std::u16string(u"\\a.mid\r\n\0\\b.mid\r\n", 17)), Errc::kNone, {u"\\a.mid"}},
-      {"odd size", Unicode(u"\\a.mid\r\n") + "\x0D", Errc::kNone, {u"\\a.mid"}},
-      {"empty line is an entry", Unicode(u"\r\n\\b.mid\r\n"), Errc::kNone, {u"", u"\\b.mid"}},
-      {"lone CR and LF stay in the item", Unicode(u"a\rb\r\nc\nd\r\ne\r\r\n"), Errc::kNone, {u"a\rb", u"c\nd", u"e\r"}},
-      {"spaces are kept", Unicode(u" \\a.mid \r\n"), Errc::kNone, {u" \\a.mid "}},
+      {"U+0000 ends the text", Unicode(std::u16string(u"\\a.mid\r\n\0\\b.mid\r\n", 17)), std::nullopt, {u"\\a.mid"}},
+      {"odd size", Unicode(u"\\a.mid\r\n") + "\x0D", std::nullopt, {u"\\a.mid"}},
+      {"empty line is an entry", Unicode(u"\r\n\\b.mid\r\n"), std::nullopt, {u"", u"\\b.mid"}},
+      {"lone CR and LF stay in the item", Unicode(u"a\rb\r\nc\nd\r\ne\r\r\n"), std::nullopt,
+       {u"a\rb", u"c\nd", u"e\r"}},
+      {"spaces are kept", Unicode(u" \\a.mid \r\n"), std::nullopt, {u" \\a.mid "}},
       {"missing folder adds nothing", Unicode(u"\\nowhere\\\r\n"), Errc::kNoEntries, {}},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);
     const std::u16string path = Write("list.dkq", c.bytes);
     Playlist list;
-    const PlaylistError answer = list.ReadPlaylist(path.c_str());
-    EXPECT_EQ(answer.reason, c.refusal);
-    EXPECT_EQ(answer.code, ERROR_SUCCESS);  // a refusal of the content has no platform code
+    const Expected<void, PlaylistError> answer = list.ReadPlaylist(path.c_str());
+    EXPECT_EQ(Refusal(answer), c.refusal);
+    if (!answer) {
+      EXPECT_EQ(answer.error().code, ERROR_SUCCESS);  // a refusal of the content has no platform code
+    }
     EXPECT_EQ(Entries(list), c.entries);
-    EXPECT_EQ(list.IsActive(), c.refusal == Errc::kNone);
+    EXPECT_EQ(list.IsActive(), !c.refusal);
   }
 
   // A file that does not open keeps the platform's reason: a missing file or a missing folder.
   Playlist list;
   for (const auto& [path, code] : {std::pair{u"\\absent.dkq", ERROR_FILE_NOT_FOUND},
                                    std::pair{u"\\nowhere\\absent.dkq", ERROR_PATH_NOT_FOUND}}) {
-    const PlaylistError answer = list.ReadPlaylist(path);
-    EXPECT_EQ(answer.reason, Errc::kCannotOpen);
-    EXPECT_EQ(answer.code, static_cast<DWORD>(code));
+    const Expected<void, PlaylistError> answer = list.ReadPlaylist(path);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().reason, Errc::kCannotOpen);
+    EXPECT_EQ(answer.error().code, static_cast<DWORD>(code));
   }
   EXPECT_FALSE(list.IsActive());
 }
@@ -110,11 +121,11 @@ TEST_F(PlaylistTest, SizeBoundsAreThreeAndOneMillionBytes) {
   Bytes largest = Unicode(u"\\a.mid\r\n");
   largest.resize(1000000, 'z');
   Playlist list;
-  EXPECT_EQ(list.ReadPlaylist(Write("largest.dkq", largest).c_str()).reason, Errc::kNone);
+  EXPECT_TRUE(list.ReadPlaylist(Write("largest.dkq", largest).c_str()));
   EXPECT_EQ(Entries(list), std::vector<std::u16string>{u"\\a.mid"});
 
   Playlist tooLarge;
-  EXPECT_EQ(tooLarge.ReadPlaylist(Write("large.dkq", largest + "z").c_str()).reason, Errc::kBadSize);
+  EXPECT_EQ(Refusal(tooLarge.ReadPlaylist(Write("large.dkq", largest + "z").c_str())), Errc::kBadSize);
   EXPECT_EQ(tooLarge.Count(), 0);
 }
 
@@ -124,7 +135,7 @@ TEST_F(PlaylistTest, FolderLinesExpandInPlaceInNameOrder) {
 
   const std::u16string path = Write("list.dkq", Unicode(u"\\first.mid\r\n\\songs\\\r\n\\last.mid\r\n"));
   Playlist list;
-  ASSERT_EQ(list.ReadPlaylist(path.c_str()).reason, Errc::kNone);
+  ASSERT_TRUE(list.ReadPlaylist(path.c_str()));
 
   // The folder's songs in the order the search gives them: by name.
   EXPECT_EQ(Entries(list), (std::vector<std::u16string>{u"\\first.mid", u"\\songs\\a.mid", u"\\songs\\b.mid",
@@ -137,7 +148,7 @@ TEST_F(PlaylistTest, BackslashLineScansTheRoot) {
   Touch("sub/z.mid");
   const std::u16string path = Write("list.dkq", Unicode(u"\\\r\n"));
   Playlist list;
-  ASSERT_EQ(list.ReadPlaylist(path.c_str()).reason, Errc::kNone);
+  ASSERT_TRUE(list.ReadPlaylist(path.c_str()));
   EXPECT_EQ(Entries(list), (std::vector<std::u16string>{u"\\x.mid", u"\\y.mid"}));
   EXPECT_EQ(list.Count(), 2);
 }
@@ -152,7 +163,7 @@ TEST_F(PlaylistTest, FolderItemsLongerThan254CharactersAreSkipped) {
 
   const std::u16string path = Write("list.dkq", Unicode(tooLong + u"\r\n" + fits + u"\r\n"));
   Playlist list;
-  ASSERT_EQ(list.ReadPlaylist(path.c_str()).reason, Errc::kNone);
+  ASSERT_TRUE(list.ReadPlaylist(path.c_str()));
   EXPECT_EQ(Entries(list), std::vector<std::u16string>{fits + u"fits.mid"});
 }
 
@@ -160,12 +171,12 @@ TEST_F(PlaylistTest, MoreThan300EntriesAreRefusedWithNothingKept) {
   for (int i = 0; i < 299; ++i) Touch("many/" + std::to_string(i) + ".mid");
   Playlist list;
   const std::u16string full = Write("300.dkq", Unicode(u"\\many\\\r\n\\one.mid\r\n"));
-  EXPECT_EQ(list.ReadPlaylist(full.c_str()).reason, Errc::kNone);
+  EXPECT_TRUE(list.ReadPlaylist(full.c_str()));
   EXPECT_EQ(list.Count(), 300);
 
   Playlist over;
   const std::u16string overfull = Write("301.dkq", Unicode(u"\\a.mid\r\n\\many\\\r\n\\b.mid\r\n"));
-  EXPECT_EQ(over.ReadPlaylist(overfull.c_str()).reason, Errc::kTooManyEntries);
+  EXPECT_EQ(Refusal(over.ReadPlaylist(overfull.c_str())), Errc::kTooManyEntries);
   EXPECT_EQ(over.Count(), 0);
   EXPECT_FALSE(over.IsActive());
   EXPECT_EQ(over.Entry(0), nullptr);
@@ -176,7 +187,7 @@ class PlayOrderTest : public PlaylistTest {
   void SetUp() override {
     PlaylistTest::SetUp();
     const std::u16string path = Write("list.dkq", Unicode(u"\\a.mid\r\n\\b.mid\r\n\\c.mid\r\n"));
-    ASSERT_EQ(list_.ReadPlaylist(path.c_str()).reason, Errc::kNone);
+    ASSERT_TRUE(list_.ReadPlaylist(path.c_str()));
   }
   Playlist list_;
 };

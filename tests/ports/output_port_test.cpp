@@ -29,7 +29,8 @@ class OutputPortTest : public ::testing::Test {
   void TearDown() override { ce::SetEventObserver(nullptr); }
 
   // Opens the port on the device named by the settings, as the players read it.
-  static PortError Open(OutputPort& port, OutputPort::Fallback fallback = OutputPort::Fallback::WarnAndUseCom1) {
+  static Expected<void, PortError> Open(OutputPort& port,
+                                        OutputPort::Fallback fallback = OutputPort::Fallback::WarnAndUseCom1) {
     const PlaybackSettings stored = ReadPlaybackSettings(false);
     return port.OpenPort(stored.deviceNameStored ? stored.deviceName.c_str() : nullptr, players::ShowPortNotice,
                          fallback);
@@ -44,21 +45,21 @@ TEST_F(OutputPortTest, DeviceIsChosenByTheSetting) {
   const struct {
     std::optional<std::u16string> setting;
     OutputPort::Fallback fallback;
-    PortErrc reason;
+    std::optional<PortErrc> reason;  // none: open
     std::u16string name;
     std::vector<std::u16string> events;
   } cases[] = {
-      {u"COM2:", OutputPort::Fallback::WarnAndUseCom1, PortErrc::kNone, u"COM2:", {}},
-      {u"WMM1:", OutputPort::Fallback::WarnAndUseCom1, PortErrc::kNone, u"COM1:", {kWarning}},
-      {std::nullopt, OutputPort::Fallback::WarnAndUseCom1, PortErrc::kNone, u"COM1:", {kWarning}},
-      {u"", OutputPort::Fallback::WarnAndUseCom1, PortErrc::kNone, u"COM1:", {kWarning}},
-      {u"COM2:x", OutputPort::Fallback::WarnAndUseCom1, PortErrc::kNone, u"COM1:", {kWarning}},  // too long to read
+      {u"COM2:", OutputPort::Fallback::WarnAndUseCom1, std::nullopt, u"COM2:", {}},
+      {u"WMM1:", OutputPort::Fallback::WarnAndUseCom1, std::nullopt, u"COM1:", {kWarning}},
+      {std::nullopt, OutputPort::Fallback::WarnAndUseCom1, std::nullopt, u"COM1:", {kWarning}},
+      {u"", OutputPort::Fallback::WarnAndUseCom1, std::nullopt, u"COM1:", {kWarning}},
+      {u"COM2:x", OutputPort::Fallback::WarnAndUseCom1, std::nullopt, u"COM1:", {kWarning}},  // too long to read
       {u"SSS1:", OutputPort::Fallback::WarnAndUseCom1, PortErrc::kSoftwareSynthesizer, u"SSS1:", {kSynthNote}},
       {u"TGX1:", OutputPort::Fallback::WarnAndUseCom1, PortErrc::kNoDevice, u"TGX1:", {}},  // no tonecard.so beside the test
       // The compact player: nothing stored plays through COM1: quietly; a stored name of no
       // known kind fails.
       {u"WMM1:", OutputPort::Fallback::UnsetIsCom1, PortErrc::kNoDevice, u"WMM1:", {}},
-      {std::nullopt, OutputPort::Fallback::UnsetIsCom1, PortErrc::kNone, u"COM1:", {}},
+      {std::nullopt, OutputPort::Fallback::UnsetIsCom1, std::nullopt, u"COM1:", {}},
       {u"", OutputPort::Fallback::UnsetIsCom1, PortErrc::kNoDevice, u"", {}},
       {u"COM2:x", OutputPort::Fallback::UnsetIsCom1, PortErrc::kNoDevice, u"", {}},
   };
@@ -66,8 +67,9 @@ TEST_F(OutputPortTest, DeviceIsChosenByTheSetting) {
     SetUp();
     if (c.setting) SettingsKey().WriteString(settings::kDeviceName, c.setting->c_str());
     OutputPort port;
-    EXPECT_EQ(Open(port, c.fallback).reason, c.reason) << ce::Utf8FromUtf16(c.name);
-    EXPECT_EQ(port.IsOpen(), c.reason == PortErrc::kNone);
+    const Expected<void, PortError> opened = Open(port, c.fallback);
+    EXPECT_EQ(opened ? std::nullopt : std::optional(opened.error().reason), c.reason) << ce::Utf8FromUtf16(c.name);
+    EXPECT_EQ(port.IsOpen(), !c.reason);
     EXPECT_EQ(std::u16string(port.DeviceName()), c.name);
     EXPECT_EQ(events_, c.events) << ce::Utf8FromUtf16(c.name);
   }
@@ -76,16 +78,17 @@ TEST_F(OutputPortTest, DeviceIsChosenByTheSetting) {
 TEST_F(OutputPortTest, WarningComesFirstWhenCom1DoesNotOpenEither) {
   setenv("CE_COM1", "none", 1);
   OutputPort port;
-  const PortError failed = Open(port);
-  EXPECT_EQ(failed.reason, PortErrc::kNoDevice);
-  EXPECT_EQ(failed.code, static_cast<DWORD>(ERROR_DEVICE_NOT_AVAILABLE));
+  const Expected<void, PortError> failed = Open(port);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().reason, PortErrc::kNoDevice);
+  EXPECT_EQ(failed.error().code, static_cast<DWORD>(ERROR_DEVICE_NOT_AVAILABLE));
   EXPECT_EQ(events_, std::vector<std::u16string>{kWarning});
 }
 
 TEST_F(OutputPortTest, SerialPortIsSetForAToneGenerator) {
   SettingsKey().WriteString(settings::kDeviceName, u"COM2:");
   OutputPort port;
-  ASSERT_FALSE(Open(port));
+  ASSERT_TRUE(Open(port));
   DCB dcb = {};
   ASSERT_TRUE(GetCommState(port.Handle(), &dcb));
   EXPECT_EQ(dcb.DCBlength, 28u);
@@ -106,7 +109,7 @@ TEST_F(OutputPortTest, SerialPortIsSetForAToneGenerator) {
 TEST_F(OutputPortTest, EachMessageIsOneWriteOfItsLength) {
   SettingsKey().WriteString(settings::kDeviceName, u"COM2:");
   OutputPort port;
-  ASSERT_FALSE(Open(port));
+  ASSERT_TRUE(Open(port));
   port.SendShortMessage(0xC3, 0x05);
   port.SendShortMessage(0xD0, 0x40, 0x7F);
   port.SendShortMessage(0x90, 0x3C, 0x64);
