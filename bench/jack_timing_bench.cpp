@@ -1,25 +1,23 @@
 // A JACK port's timing inside the graph, on a private JACK server with the dummy driver and
-// a receiving client that notes the frame at which each message sounds and that frame's
-// moment on the server's clock (its own estimate, which takes away how far the dummy
-// driver's cycles drift from the system clock on a loaded machine). Two runs, one after the
-// other, each a click track (a woodblock note on and off every 62.5 ms):
-// - the port: this program writes each message through a port routed to jack:receiver:in,
-//   noting the server's clock at the write, and each message's moment is compared with its
-//   write's plus the fixed latency of one period (as long as the server reckons the period
-//   that carried it). This is the port's own placement, whatever the writing thread's
-//   wake-ups;
-// - melodeck plays the track as a song to the same port, and each moment is compared with the
-//   message's due time on the song's grid once the one constant latency (the port's period,
-//   the player's start) is taken away. A message is written when the sequencer wakes, so
-//   this includes how late it woke: beside the run a bare loop sleeps to every point of a
-//   grid, and when its wake-ups stray (p99 beyond their median) by more than 1 ms, the
-//   target is that spread. The server's clock runs at the system's raw rate, the song's grid
-//   at the system clock's: the moments are taken at the latter's rate.
-// Both runs print the cycles the server ran late (its xruns), after which its estimate of
-// the frame time strays for a while.
+// a receiving client that notes each message's frame and that frame's moment: the moment
+// the server began the cycle that carries it plus its place in the period. Two click
+// tracks (a woodblock note on and off every 62.5 ms) play at once into jack:receiver:in:
+// - melodeck plays one as a song through its port, and each moment is compared with the
+//   message's due time on the song's grid once the one constant latency (the port's
+//   period, the player's start) is taken away;
+// - beside it a bare loop of this program sleeps to every point of a grid of its own and
+//   writes the other track's next message through a port of its own, noting the server's
+//   clock at each write. Its moments give two lines: the port's placement, each moment
+//   against its write's plus the fixed latency of one period; and the machine's own
+//   wake-ups through the same graph, each moment against the grid as melodeck's are.
+// A message is written when its writer wakes, and it goes out late when the server's cycle
+// that carries it began late, so the second line is what the machine gives a program that
+// does nothing but wake and write. The server's clock runs at the system's raw rate, the
+// grids at the system clock's: the moments are taken at the latter's rate. The server's
+// xruns (cycles it ran later than a period) are printed beside.
 //
 // Target: every message received; the port's placement p99 within 1 ms; melodeck's p99
-// within 1 ms, or the wake-ups' spread.
+// within 1 ms of the bare loop's (the sequencer counts whole milliseconds).
 //   jack_timing_bench [--short]   --short plays 3 s instead of 50 and gives no verdict
 #include <signal.h>
 #include <stdlib.h>
@@ -29,11 +27,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "bare_loop.h"
 #include "bench_mode.h"
 #include "ce/files.h"
 #include "jack_graph.h"
@@ -46,14 +44,15 @@
 namespace {
 
 constexpr double kStepMs = 62.5;      // between messages: 60 ticks at 480 a beat, 120 beats a minute
-constexpr double kP99TargetMs = 1.0;
-constexpr uint32_t kBareGridMs = 25;  // about as often as the sequencer wakes for this song
+constexpr double kTargetMs = 1.0;
 constexpr double kStartSeconds = 3;   // the player's start
 constexpr jack_nframes_t kPeriod = 256;
+constexpr uint8_t kSongNote = 0x4C;   // melodeck's clicks
+constexpr uint8_t kBareNote = 0x4D;   // the bare loop's
 
-// The k-th message of the click track: a note on, then its note off.
-std::vector<uint8_t> Click(size_t k) {
-  return k % 2 == 0 ? std::vector<uint8_t>{0x99, 0x4C, 0x7F} : std::vector<uint8_t>{0x89, 0x4C, 0x00};
+// The k-th message of a click track: a note on, then its note off.
+std::vector<uint8_t> Click(size_t k, uint8_t note) {
+  return k % 2 == 0 ? std::vector<uint8_t>{0x99, note, 0x7F} : std::vector<uint8_t>{0x89, note, 0x00};
 }
 
 std::string ClickTrack(size_t clicks) {
@@ -75,29 +74,20 @@ double Percentile(std::vector<double> values, double share) {
   return values[std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())))];
 }
 
-bool IsClick(const jack_graph::Event& event) {
-  return event.bytes.size() == 3 && (event.bytes[0] == 0x99 || event.bytes[0] == 0x89) && event.bytes[1] == 0x4C;
+bool IsClick(const jack_graph::Event& event, uint8_t note) {
+  return event.bytes.size() == 3 && (event.bytes[0] == 0x99 || event.bytes[0] == 0x89) && event.bytes[1] == note;
 }
 
-std::vector<jack_time_t> ClickMoments(const std::vector<jack_graph::Event>& events) {
-  std::vector<jack_time_t> moments;
-  for (const auto& event : events) {
-    if (IsClick(event)) moments.push_back(event.usecs);
-  }
-  return moments;
-}
-
-std::vector<jack_graph::Event> TakeClicks(jack_graph::Receiver& receiver, size_t messages, double seconds) {
-  const auto all = [messages](const std::vector<jack_graph::Event>& events) {
-    return static_cast<size_t>(std::count_if(events.begin(), events.end(), IsClick)) >= messages;
-  };
-  return receiver.TakeUntil(all, std::chrono::milliseconds(static_cast<int>(1000 * (seconds + 30))));
+std::vector<jack_graph::Event> Clicks(const std::vector<jack_graph::Event>& events, uint8_t note) {
+  std::vector<jack_graph::Event> clicks;
+  std::copy_if(events.begin(), events.end(), std::back_inserter(clicks),
+               [note](const jack_graph::Event& event) { return IsClick(event, note); });
+  return clicks;
 }
 
 struct Figures {
   size_t messages = 0;
   double p50 = 0, p99 = 0, max = 0;  // ms from the due time, the fixed latency taken away
-  uint32_t xruns = 0;
 };
 
 Figures Spread(const std::vector<double>& errors) {
@@ -110,32 +100,22 @@ Figures Spread(const std::vector<double>& errors) {
   return figures;
 }
 
-// The port's placement: each message written at a point of the grid (as a sequencer writes
-// one when it wakes), its moment against its write's one period later.
-Figures PortRun(jack_graph::Receiver& receiver, size_t messages) {
-  setenv("CE_COM1", ("jack:" + receiver.PortName()).c_str(), 1);
-  HANDLE port = CreateFileW(u"COM1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  unsetenv("CE_COM1");
-  if (port == INVALID_HANDLE_VALUE) return {};
-  const uint32_t xruns = receiver.Xruns();
-  std::vector<jack_time_t> written;
-  const int64_t start = Nanoseconds(CLOCK_MONOTONIC);
-  for (size_t k = 0; k < messages; ++k) {
-    const int64_t due = start + static_cast<int64_t>(kStepMs * 1e6 * static_cast<double>(k + 1));
-    const timespec until{static_cast<time_t>(due / 1'000'000'000), static_cast<long>(due % 1'000'000'000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
-    }
-    const std::vector<uint8_t> bytes = Click(k);
-    written.push_back(jack_get_time());
-    DWORD done = 0;
-    WriteFile(port, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+// Each moment against a grid from the first: the k-th message is due k steps after it, the
+// median offset (the constant latency) taken away.
+Figures FromGrid(const std::vector<jack_graph::Event>& clicks, double rate) {
+  std::vector<double> offsets;
+  for (size_t k = 0; k < clicks.size(); ++k) {
+    offsets.push_back(rate * static_cast<double>(clicks[k].usecs - clicks[0].usecs) / 1000.0 -
+                      kStepMs * static_cast<double>(k));
   }
-  std::vector<jack_graph::Event> clicks =
-      TakeClicks(receiver, messages, kStepMs * static_cast<double>(messages) / 1000.0);
-  CloseHandle(port);
-  std::erase_if(clicks, [](const jack_graph::Event& event) { return !IsClick(event); });
-  // One period is the period that carried the message, as long as the server reckons it.
+  const double latency = offsets.empty() ? 0 : Percentile(offsets, 0.5);
+  std::vector<double> errors;
+  for (const double offset : offsets) errors.push_back(std::abs(offset - latency));
+  return Spread(errors);
+}
+
+// Each moment against its write's one period later.
+Figures FromEachWrite(const std::vector<jack_graph::Event>& clicks, const std::vector<jack_time_t>& written) {
   std::vector<double> errors;
   for (size_t k = 0; k < std::min(clicks.size(), written.size()); ++k) {
     const auto late = static_cast<int64_t>(clicks[k].usecs - clicks[k].periodUsecs - written[k]);
@@ -143,12 +123,36 @@ Figures PortRun(jack_graph::Receiver& receiver, size_t messages) {
   }
   Figures figures = Spread(errors);
   figures.messages = clicks.size();
-  figures.xruns = receiver.Xruns() - xruns;
   return figures;
 }
 
-// The server's clock (the system's raw clock) against the system clock that the song's grid
-// runs on: how many of the latter's microseconds pass in one of the former's.
+// The bare loop: sleeps to every point of its grid and writes the next click through COM1
+// routed to `target`, noting the server's clock at each write. Answers those moments (none
+// when the port does not open).
+std::vector<jack_time_t> WriteOnAGrid(const std::string& target, size_t messages, double afterSeconds) {
+  setenv("CE_COM1", ("jack:" + target).c_str(), 1);
+  HANDLE port = CreateFileW(u"COM1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  unsetenv("CE_COM1");
+  if (port == INVALID_HANDLE_VALUE) return {};
+  std::vector<jack_time_t> written;
+  const int64_t start = Nanoseconds(CLOCK_MONOTONIC) + static_cast<int64_t>(afterSeconds * 1e9);
+  for (size_t k = 0; k < messages; ++k) {
+    const int64_t due = start + static_cast<int64_t>(kStepMs * 1e6 * static_cast<double>(k));
+    const timespec until{static_cast<time_t>(due / 1'000'000'000), static_cast<long>(due % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+    }
+    const std::vector<uint8_t> bytes = Click(k, kBareNote);
+    written.push_back(jack_get_time());
+    DWORD done = 0;
+    WriteFile(port, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+  }
+  CloseHandle(port);
+  return written;
+}
+
+// The server's clock (the system's raw clock) against the system clock that the grids run
+// on: how many of the latter's microseconds pass in one of the former's.
 struct ClockRate {
   jack_time_t server = jack_get_time();
   int64_t system = Nanoseconds(CLOCK_MONOTONIC);
@@ -158,42 +162,41 @@ struct ClockRate {
   }
 };
 
-// melodeck's run: the k-th click message is due k steps after the first.
-Figures SongRun(jack_graph::Receiver& receiver, size_t clicks, double& wakeSpread) {
-  const size_t messages = 2 * clicks;
-  const std::string song = ClickTrack(clicks);
-  const double songSeconds = kStepMs * static_cast<double>(messages) / 1000.0;
+struct Run {
+  Figures song, bare, port;
+  uint32_t xruns = 0;
+};
+
+// melodeck plays its track while the bare loop writes its own, from the player's start on.
+Run PlayBoth(jack_graph::Receiver& receiver, size_t messages) {
+  const std::string song = ClickTrack(messages / 2);
+  const double seconds = kStepMs * static_cast<double>(messages) / 1000.0;
   const uint32_t xruns = receiver.Xruns();
   const ClockRate clocks;
-  BareLoop bare;
-  std::thread beside([&] { bare = SleepToEveryGridPoint(kBareGridMs, kStartSeconds + songSeconds); });
+  std::vector<jack_time_t> written;
+  std::thread bare([&] { written = WriteOnAGrid(receiver.PortName(), messages, kStartSeconds); });
   const int player = sound_server::StartPlayer(MELODECK, song, "jack:" + receiver.PortName(), "");
-  const std::vector<jack_time_t> moments = ClickMoments(TakeClicks(receiver, messages, songSeconds));
+  const auto all = [messages](const std::vector<jack_graph::Event>& events) {
+    return Clicks(events, kSongNote).size() >= messages && Clicks(events, kBareNote).size() >= messages;
+  };
+  const std::vector<jack_graph::Event> events =
+      receiver.TakeUntil(all, std::chrono::milliseconds(static_cast<int>(1000 * (kStartSeconds + seconds + 30))));
   if (player > 0) kill(player, SIGTERM);
   run_program::Finish(player, std::chrono::seconds(10));
-  beside.join();
+  bare.join();
   const double rate = clocks.SinceThen();
 
-  std::vector<double> lateMs;
-  for (const int64_t ns : bare.lateNs) lateMs.push_back(static_cast<double>(ns) / 1e6);
-  wakeSpread = lateMs.empty() ? 0 : Percentile(lateMs, 0.99) - Percentile(lateMs, 0.5);
-
-  std::vector<double> offsets;
-  for (size_t k = 0; k < moments.size(); ++k) {
-    offsets.push_back(rate * static_cast<double>(moments[k] - moments[0]) / 1000.0 - kStepMs * static_cast<double>(k));
-  }
-  const double latency = offsets.empty() ? 0 : Percentile(offsets, 0.5);
-  std::vector<double> errors;
-  for (const double offset : offsets) errors.push_back(std::abs(offset - latency));
-  Figures figures = Spread(errors);
-  figures.xruns = receiver.Xruns() - xruns;
-  return figures;
+  Run run;
+  run.song = FromGrid(Clicks(events, kSongNote), rate);
+  run.bare = FromGrid(Clicks(events, kBareNote), rate);
+  run.port = FromEachWrite(Clicks(events, kBareNote), written);
+  run.xruns = receiver.Xruns() - xruns;
+  return run;
 }
 
 void Print(const char* what, const Figures& figures, size_t messages) {
-  std::printf("%s  %zu/%zu messages  frame time against due time p50 %.3f ms  p99 %.3f ms  max %.3f ms  "
-              "(server xruns: %u)\n",
-              what, figures.messages, messages, figures.p50, figures.p99, figures.max, figures.xruns);
+  std::printf("%s  %zu/%zu messages  frame time against due time p50 %.3f ms  p99 %.3f ms  max %.3f ms\n", what,
+              figures.messages, messages, figures.p50, figures.p99, figures.max);
 }
 
 }  // namespace
@@ -219,26 +222,24 @@ int main(int argc, char** argv) {
   }
   const jack_nframes_t rate = receiver->SampleRate();
 
-  const Figures port = PortRun(*receiver, messages);
-  double spread = 0;
-  const Figures song = SongRun(*receiver, clicks, spread);
-  const double songTarget = std::max(kP99TargetMs, spread);
+  const Run run = PlayBoth(*receiver, messages);
+  const double songTarget = run.bare.p99 + kTargetMs;
 
-  std::printf("click track: %zu messages %.1f ms apart into a JACK port (%u frames a period at %u Hz: a fixed "
-              "latency of %.2f ms)\n",
+  std::printf("two click tracks at once: %zu messages each %.1f ms apart into a JACK port (%u frames a period at "
+              "%u Hz: a fixed latency of %.2f ms)\n",
               messages, kStepMs, kPeriod, rate, 1000.0 * kPeriod / rate);
   if (std::FILE* load = std::fopen("/proc/loadavg", "r")) {
     double minute = 0;
     if (std::fscanf(load, "%lf", &minute) == 1) std::printf("load average over the last minute: %.2f\n", minute);
     std::fclose(load);
   }
-  Print("the port, from each write:       ", port, messages);
-  Print("melodeck, from the song's grid:  ", song, messages);
-  std::printf("the machine's wake-ups beside melodeck stray by %.2f ms (p99); targets p99 within %.2f ms (the port), "
-              "%.2f ms (melodeck)\n",
-              spread, kP99TargetMs, songTarget);
-  const bool met = port.messages == messages && port.p99 <= kP99TargetMs && song.messages == messages &&
-                   song.p99 <= songTarget;
+  Print("melodeck, from the song's grid:          ", run.song, messages);
+  Print("a bare loop, from its own grid:          ", run.bare, messages);
+  Print("the port, from each of the loop's writes:", run.port, messages);
+  std::printf("the server ran late %u times (xruns); targets p99 within %.2f ms (the port), %.2f ms (melodeck)\n",
+              run.xruns, kTargetMs, songTarget);
+  const bool met = run.song.messages == messages && run.bare.messages == messages && run.port.p99 <= kTargetMs &&
+                   run.song.p99 <= songTarget;
   std::printf("every message, on time: %s\n", Verdict(met));
   return Outcome(met);
 }

@@ -1,11 +1,12 @@
 // A JACK MIDI output port: the program becomes a JACK client named after itself with one
 // MIDI output port, midi_out, connected at the open to the input port the setting names
 // (when it names one). The writer stamps each message with the server's clock at its write
-// and hands it to the process callback through a ring buffer; the callback turns that moment
-// into a frame with its own cycle's timing and places the message one period later at the
-// same place in the period, so the graph hears the song's timing to the frame. A frame time
-// taken at the write would be reckoned from an older cycle's timing, which strays from the
-// cycle that carries the message whenever the server runs late and corrects its estimate.
+// and hands it to the process callback through a ring buffer; the callback places it one
+// period after its write, counted from the moment the server began the period that carries
+// it, so the graph hears the song's timing to the frame. That moment is the server's record
+// of the cycle's start, not its filtered estimate of the frame times: the estimate strays
+// by several periods for seconds after the server runs late, and messages placed by it
+// would stray as far.
 // The callback takes no lock and allocates nothing. The open never starts a server, and
 // writes fail once the server has gone.
 #include <errno.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -175,15 +177,17 @@ void JackEndpoint::Queue() {
   queued_ = true;
 }
 
-// Each message written before this period began goes out in it, one period after the frame
-// of its write as this cycle reckons it; one written later than that (the callback ran late)
-// goes at the period's start. A message the period's buffer cannot hold waits for the next period, unless it
-// could never fit, and then it is dropped.
+// Each message written before this period began goes out in it, one period after its write;
+// one written earlier than a period before the period began (the server ran late) goes at
+// the period's start. A message the period's buffer cannot hold waits for the next period,
+// unless it could never fit, and then it is dropped.
 int JackEndpoint::Process(jack_nframes_t frames, void* self) {
   auto& endpoint = *static_cast<JackEndpoint*>(self);
   void* buffer = jack_port_get_buffer(endpoint.port_, frames);
   jack_midi_clear_buffer(buffer);
-  const jack_nframes_t start = jack_last_frame_time(endpoint.client_);
+  const double framesPerUsec = jack_get_sample_rate(endpoint.client_) / 1e6;
+  const jack_time_t began =
+      jack_get_time() - static_cast<jack_time_t>(jack_frames_since_cycle_start(endpoint.client_) / framesPerUsec);
   jack_nframes_t last = 0;
   bool wroteAny = false;
   for (;;) {
@@ -193,11 +197,10 @@ int JackEndpoint::Process(jack_nframes_t frames, void* self) {
     Header header;
     jack_ringbuffer_peek(endpoint.ring_, reinterpret_cast<char*>(&header), sizeof header);
     if (available < sizeof header + header.size) break;
-    // Frame times wrap; their difference does not.
-    const jack_nframes_t written = jack_time_to_frames(endpoint.client_, header.moment);
-    const auto offset = static_cast<int32_t>(written + frames - start);
-    if (offset >= static_cast<int32_t>(frames)) break;  // written in this period: the next one
-    const jack_nframes_t at = std::max(last, static_cast<jack_nframes_t>(std::max(offset, 0)));
+    if (header.moment >= began) break;  // written in this period: the next one
+    const auto age = std::llround(static_cast<double>(began - header.moment) * framesPerUsec);
+    const auto offset = std::clamp<int64_t>(static_cast<int64_t>(frames) - age, 0, frames - 1);
+    const jack_nframes_t at = std::max(last, static_cast<jack_nframes_t>(offset));
     jack_midi_data_t* event = jack_midi_event_reserve(buffer, at, header.size);
     if (!event && wroteAny) break;
     jack_ringbuffer_read_advance(endpoint.ring_, sizeof header);

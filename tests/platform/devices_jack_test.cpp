@@ -77,21 +77,21 @@ TEST_F(JackEndpointTest, MessagesArriveWholeAndInOrderBeforeTheClose) {
   EXPECT_EQ(jack_graph::Hex(events), expected);
 }
 
-// A message sounds one period after its write, as the cycle that carries it reckons the
-// frames and the period's length (the receiver reckons with the same); the frame is exact,
-// so the moments agree to within a frame's rounding. While the server runs late (a client
-// overran its cycle) its estimate strays for a while, and the moments agree to within half a
-// period.
+// A message sounds one period after its write, counted from the moment the server began the
+// period that carries it. Both clients reckon that moment to a frame, so the moments agree
+// to within a few frames. When the server runs late (a client overran its cycle, or the
+// machine woke the server late), a message whose period began more than a period after its
+// write goes at that period's start, late but never early; every other message keeps its
+// place, in the cycles right after a late one too.
 TEST_F(JackEndpointTest, EachMessageLeavesOnePeriodAfterItsWrite) {
-  const auto frame = static_cast<int64_t>(1'000'000 / receiver_->SampleRate() + 1);
+  const auto within = static_cast<int64_t>(3 * 1'000'000 / receiver_->SampleRate() + 1);
   const auto period = static_cast<int64_t>(1'000'000.0 * server_->period() / receiver_->SampleRate());
   const struct {
     const char* name;
     int64_t overrun;  // microseconds a client overruns every fourth write's cycle by
-    int64_t within;
   } cases[] = {
-      {"on time", 0, frame},
-      {"running late", 6 * period, period / 2},
+      {"on time", 0},
+      {"running late", 6 * period},
   };
   for (const auto& c : cases) {
     HANDLE port = OpenCom3("jack:" + receiver_->PortName());
@@ -112,15 +112,20 @@ TEST_F(JackEndpointTest, EachMessageLeavesOnePeriodAfterItsWrite) {
     }
     const std::vector<jack_graph::Event> events = TakeEvents(written.size());
     CloseHandle(port);
-    if (c.overrun > 0) {
-      EXPECT_GT(receiver_->Xruns(), xruns) << c.name;  // the server did run late
-    }
     ASSERT_EQ(events.size(), written.size()) << c.name;
+    size_t late = 0;
     for (size_t i = 0; i < events.size(); ++i) {
       EXPECT_EQ(events[i].bytes[1], i) << c.name;
       const auto wrote = static_cast<int64_t>(events[i].usecs - events[i].periodUsecs);
-      EXPECT_GE(wrote, static_cast<int64_t>(written[i].before) - c.within) << c.name << " " << i;
-      EXPECT_LE(wrote, static_cast<int64_t>(written[i].after) + c.within) << c.name << " " << i;
+      EXPECT_GE(wrote, static_cast<int64_t>(written[i].before) - within) << c.name << " " << i;
+      if (wrote > static_cast<int64_t>(written[i].after) + within) {
+        ++late;
+        EXPECT_EQ(events[i].offset, 0u) << c.name << " " << i << " is late by " << wrote - written[i].after << " us";
+      }
+    }
+    if (c.overrun > 0) {
+      EXPECT_GT(receiver_->Xruns(), xruns) << c.name;  // the server did run late
+      EXPECT_GT(late, 0u) << c.name;
     }
   }
 }

@@ -43,10 +43,15 @@ class Server {
   jack_nframes_t period_;
 };
 
+// A frame's moment is the moment the server began the cycle that carries it (the server's
+// record of it, on the system's clock) plus its place in the period. The server's filtered
+// estimate of frame times is not used: it strays by several periods for seconds after the
+// server runs late.
 struct Event {
-  jack_nframes_t frame;  // the frame time at which it sounds
-  jack_time_t usecs;     // that frame's moment on the system's clock, as the server tells it
-  jack_time_t periodUsecs;  // how long the period that carried it lasts, as the server reckons it
+  jack_nframes_t frame;   // the frame time at which it sounds
+  jack_nframes_t offset;  // its place in the period that carries it
+  jack_time_t usecs;      // that frame's moment
+  jack_time_t periodUsecs;  // how long a period lasts
   std::vector<uint8_t> bytes;
 };
 
