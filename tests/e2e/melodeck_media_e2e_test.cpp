@@ -89,8 +89,7 @@ TEST(MelodeckMediaE2e, PlayerctlRunsTheButtonsCommands) {
 
   // Quit closes as the exit button does, long before the script's own quit.
   const auto quit = std::chrono::steady_clock::now();
-  FirstLine({"dbus-send", "--session", "--print-reply", std::string("--dest=") + kBusName, "/org/mpris/MediaPlayer2",
-          "org.mpris.MediaPlayer2.Quit"});
+  session_bus::CallPlayer(kBusName, "org.mpris.MediaPlayer2.Quit");
   EXPECT_EQ(player_run::Finish(running).exitCode, 0);
   EXPECT_LT(std::chrono::steady_clock::now() - quit, 10s);
   EXPECT_EQ(player_run::StoredNumber(u"Left"), 0);

@@ -91,8 +91,7 @@ TEST(LiteMediaE2e, PlayerctlDrivesThePlayerThroughAList) {
 
   // Quit (which playerctl does not send) closes as the close button does: the program
   // ends, its place stored.
-  FirstLine({"dbus-send", "--session", "--print-reply", "--dest=org.mpris.MediaPlayer2.melodeck_lite",
-             "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Quit"});
+  session_bus::CallPlayer("org.mpris.MediaPlayer2.melodeck_lite", "org.mpris.MediaPlayer2.Quit");
   const auto result = player_run::Finish(running);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_TRUE(player_run::Events(result, "messagebox").empty());

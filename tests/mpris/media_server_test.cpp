@@ -125,12 +125,10 @@ TEST_F(MediaServerTest, QueuesEachMethodForTheWindow) {
 
   // A file URI opens its host path in device form; another scheme is refused.
   Ctl({"open", "file://" + sandbox::HostPath("x%20y.mid")});
-  FirstLine({"dbus-send", "--session", "--print-reply", std::string("--dest=") + kName, "/org/mpris/MediaPlayer2",
-             "org.mpris.MediaPlayer2.Player.OpenUri", "string:http://host/z.mid"});
+  session_bus::CallPlayer(kName, "org.mpris.MediaPlayer2.Player.OpenUri", {"string:http://host/z.mid"});
   const std::u16string device = sandbox::DevicePath("x y.mid");
   EXPECT_EQ(Calls(1), (std::vector<std::string>{"Open " + std::string(device.begin(), device.end())}));
-  FirstLine({"dbus-send", "--session", "--print-reply", std::string("--dest=") + kName, "/org/mpris/MediaPlayer2",
-             "org.mpris.MediaPlayer2.Quit"});
+  session_bus::CallPlayer(kName, "org.mpris.MediaPlayer2.Quit");
   EXPECT_EQ(Calls(1), (std::vector<std::string>{"Quit"}));
 }
 

@@ -25,4 +25,11 @@ std::string FirstLine(std::vector<std::string> command) {
   return client.Line(5s).value_or("");
 }
 
+std::string CallPlayer(const std::string& destination, const std::string& method, std::vector<std::string> arguments) {
+  std::vector<std::string> command{"dbus-send", "--session", "--print-reply", "--dest=" + destination,
+                                   "/org/mpris/MediaPlayer2", method};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return FirstLine(std::move(command));
+}
+
 }  // namespace session_bus

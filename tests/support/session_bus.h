@@ -29,4 +29,10 @@ class SessionBus {
 // the first line of its output; empty when it printed none.
 std::string FirstLine(std::vector<std::string> command);
 
+// Calls `method` (with dbus-send's typed `arguments`, "string:...") on the object
+// /org/mpris/MediaPlayer2 of the bus name `destination` and waits for the reply; answers its
+// first line.
+std::string CallPlayer(const std::string& destination, const std::string& method,
+                       std::vector<std::string> arguments = {});
+
 }  // namespace session_bus
