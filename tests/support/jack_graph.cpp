@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include "run_program.h"
 
 extern char** environ;
@@ -86,6 +87,15 @@ std::unique_ptr<Server> Server::Start(std::string& error, jack_nframes_t period,
 Server::~Server() {
   Kill();
   unsetenv("JACK_DEFAULT_SERVER");
+  // A client still open when its server died leaves its semaphore behind; nobody else
+  // will ever use one that names this server.
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
+    const std::string file = entry.path().filename();
+    if (file.starts_with("jack_sem.") && file.find("_" + name_ + "_") != std::string::npos) {
+      std::filesystem::remove(entry.path(), ignored);
+    }
+  }
 }
 
 void Server::Kill() {

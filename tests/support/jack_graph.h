@@ -26,7 +26,8 @@ class Server {
   static std::unique_ptr<Server> Start(std::string& error, jack_nframes_t period = 256,
                                        std::chrono::seconds timeout = std::chrono::seconds(10),
                                        Scheduling scheduling = Scheduling::kNormal);
-  // Ends the server (and so every client of it) and waits for it.
+  // Ends the server (and so every client of it), waits for it and removes what it left in
+  // /dev/shm.
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
