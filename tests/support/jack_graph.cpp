@@ -24,7 +24,6 @@ constexpr auto kEndTimeout = std::chrono::seconds(10);
 struct Header {
   jack_time_t usecs;
   jack_time_t periodUsecs;
-  jack_nframes_t frame;
   jack_nframes_t offset;
   uint32_t size;
 };
@@ -128,7 +127,6 @@ jack_nframes_t Receiver::SampleRate() const { return jack_get_sample_rate(client
 
 int Receiver::Process(jack_nframes_t frames, void* self) {
   auto& receiver = *static_cast<Receiver*>(self);
-  const jack_nframes_t start = jack_last_frame_time(receiver.client_);
   const double framesPerUsec = receiver.SampleRate() / 1e6;
   const jack_time_t began =
       jack_get_time() - static_cast<jack_time_t>(jack_frames_since_cycle_start(receiver.client_) / framesPerUsec);
@@ -142,7 +140,7 @@ int Receiver::Process(jack_nframes_t frames, void* self) {
     jack_midi_event_t event;
     if (jack_midi_event_get(&event, buffer, i) != 0) continue;
     const Header header{began + static_cast<jack_time_t>(event.time / framesPerUsec), periodUsecs,
-                        start + event.time, event.time, static_cast<uint32_t>(event.size)};
+                        event.time, static_cast<uint32_t>(event.size)};
     if (jack_ringbuffer_write_space(receiver.ring_) < sizeof header + event.size) break;
     jack_ringbuffer_write(receiver.ring_, reinterpret_cast<const char*>(&header), sizeof header);
     jack_ringbuffer_write(receiver.ring_, reinterpret_cast<const char*>(event.buffer), event.size);
@@ -162,7 +160,7 @@ std::vector<Event> Receiver::Take() {
     jack_ringbuffer_peek(ring_, reinterpret_cast<char*>(&header), sizeof header);
     if (jack_ringbuffer_read_space(ring_) < sizeof header + header.size) break;
     jack_ringbuffer_read_advance(ring_, sizeof header);
-    Event event{header.frame, header.offset, header.usecs, header.periodUsecs, std::vector<uint8_t>(header.size)};
+    Event event{header.offset, header.usecs, header.periodUsecs, std::vector<uint8_t>(header.size)};
     jack_ringbuffer_read(ring_, reinterpret_cast<char*>(event.bytes.data()), header.size);
     events.push_back(std::move(event));
   }

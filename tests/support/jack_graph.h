@@ -1,5 +1,5 @@
 // A private JACK server for tests and benchmarks (the dummy driver, no sound card), and a
-// client with one MIDI input port that keeps every event it receives with its frame time.
+// client with one MIDI input port that keeps every event it receives with the moment it sounds.
 // While a server runs, JACK_DEFAULT_SERVER names it to this process and the programs it
 // starts, so no other server is ever reached.
 #pragma once
@@ -49,7 +49,6 @@ class Server {
 // estimate of frame times is not used: it strays by several periods for seconds after the
 // server runs late.
 struct Event {
-  jack_nframes_t frame;   // the frame time at which it sounds
   jack_nframes_t offset;  // its place in the period that carries it
   jack_time_t usecs;      // that frame's moment
   jack_time_t periodUsecs;  // how long a period lasts
